@@ -1,0 +1,123 @@
+#include "catalogue/catalogue.h"
+
+#include <cmath>
+
+#include "driver/stop.h"
+
+namespace turnconv {
+
+namespace {
+
+Real6 DecodeReal(const unsigned char* bytes) {
+  Real6::Bytes b;
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = bytes[i];
+  return Real6::FromBytes(b);
+}
+
+void EncodeReal(const Real6& value, std::string* out) {
+  for (std::uint8_t byte : value.bytes()) out->push_back(static_cast<char>(byte));
+}
+
+// The integer part of a stored real, kept as a 16-bit integer (its low
+// 16 bits), so that no damaged map file makes a wild galaxy size.
+std::int16_t IntegerPart(const Real6& value) {
+  const long double whole = std::trunc(value.Value());
+  if (!(std::fabs(whole) < 0x1p62L)) return 0;
+  const auto wide = static_cast<std::int64_t>(whole);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(wide & 0xFFFF));
+}
+
+}  // namespace
+
+MapRecord DecodeRecord(const unsigned char* bytes) {
+  return MapRecord{DecodeReal(bytes), DecodeReal(bytes + 6), DecodeReal(bytes + 12),
+                   DecodeReal(bytes + 18)};
+}
+
+void EncodeRecord(const MapRecord& record, std::string* out) {
+  EncodeReal(record.x, out);
+  EncodeReal(record.y, out);
+  EncodeReal(record.s, out);
+  EncodeReal(record.r, out);
+}
+
+PlanetCatalogue::PlanetCatalogue() : planets_(1), names_(1), seen_(1, false) {}
+
+void PlanetCatalogue::StartSurvey(std::int16_t space_size) {
+  planets_.assign(1, MapRecord{});
+  planets_[0].x = Real6::FromLongDouble(space_size);
+  names_.assign(1, std::string());
+  seen_.assign(1, false);
+  space_size_ = space_size;
+}
+
+bool PlanetCatalogue::LoadMap(std::string_view bytes) {
+  const std::size_t records = bytes.size() / kRecordSize;
+  if (records == 0) return false;
+  if (records - 1 > static_cast<std::size_t>(kMaxPlanets)) throw StopRun{201, false};
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  planets_.clear();
+  for (std::size_t i = 0; i < records; ++i)
+    planets_.push_back(DecodeRecord(data + i * kRecordSize));
+  names_.assign(records, std::string());
+  seen_.assign(records, false);
+  space_size_ = IntegerPart(planets_[0].x);
+  return true;
+}
+
+std::string PlanetCatalogue::EncodeMap() const {
+  std::string out;
+  out.reserve(planets_.size() * kRecordSize);
+  for (const MapRecord& record : planets_) EncodeRecord(record, &out);
+  return out;
+}
+
+int PlanetCatalogue::Append(const MapRecord& record) {
+  if (PlanetCount() >= kMaxPlanets) FatalStop(201);
+  planets_.push_back(record);
+  names_.emplace_back();
+  seen_.push_back(false);
+  return PlanetCount();
+}
+
+int PlanetCatalogue::AppendPlanet(Real6 x, Real6 y, std::string_view name) {
+  const int n = Append(MapRecord{x, y, Real6(), Real6()});
+  SetName(n, name);
+  return n;
+}
+
+int PlanetCatalogue::FindOrAddPlanet(Real6 x, Real6 y, Real6 r, Real6 s) {
+  int found = 0;
+  for (int n = PlanetCount(); n >= 1; --n) {
+    const MapRecord& p = planets_[static_cast<std::size_t>(n)];
+    if (p.x == x && p.y == y) {
+      found = n;
+      break;
+    }
+  }
+  if (found == 0) found = Append(MapRecord{x, y, s, r});
+  seen_[static_cast<std::size_t>(found)] = true;
+  return found;
+}
+
+int PlanetCatalogue::PlanetByName(std::string_view name) const {
+  for (int n = PlanetCount(); n >= 1; --n)
+    if (names_[static_cast<std::size_t>(n)] == name) return n;
+  FatalStop(41);
+}
+
+std::string PlanetCatalogue::CompletePlanetName(std::string_view text) const {
+  for (int n = PlanetCount(); n >= 1; --n) {
+    const std::string& name = names_[static_cast<std::size_t>(n)];
+    if (text.empty() || (name.size() >= 2 + text.size() &&
+                         std::string_view(name).substr(2, text.size()) == text))
+      return name;
+  }
+  return std::string(text);
+}
+
+void PlanetCatalogue::SetName(int n, std::string_view name) {
+  names_[static_cast<std::size_t>(n)] = std::string(name.substr(0, kNameLength));
+}
+
+}  // namespace turnconv

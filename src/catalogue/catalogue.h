@@ -1,0 +1,77 @@
+// The numbered table of planets that the map file keeps between turns.
+#ifndef TURNCONV_CATALOGUE_CATALOGUE_H_
+#define TURNCONV_CATALOGUE_CATALOGUE_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/real6.h"
+
+namespace turnconv {
+
+/// One 24-byte record of the map file: four reals. For a planet: X, Y, S
+/// value, R value. For entry 0: the galaxy size and three reals kept as
+/// read.
+struct MapRecord {
+  Real6 x, y, s, r;
+};
+
+class PlanetCatalogue {
+ public:
+  static constexpr int kMaxPlanets = 1000;
+  static constexpr std::size_t kNameLength = 21;
+  static constexpr std::size_t kRecordSize = 24;
+
+  PlanetCatalogue();
+
+  /// Empties the catalogue and sets the galaxy record for a first run.
+  void StartSurvey(std::int16_t space_size);
+  /// Loads map file bytes. Gives false when they hold no whole record.
+  /// Stops with code 201, without saving, over 1000 planet records.
+  bool LoadMap(std::string_view bytes);
+  /// The map file bytes: record 0, then planets 1 to PlanetCount.
+  std::string EncodeMap() const;
+
+  std::int16_t PlanetCount() const { return static_cast<std::int16_t>(planets_.size() - 1); }
+  std::int16_t SpaceSize() const { return space_size_; }
+  const MapRecord& GalaxyRecord() const { return planets_[0]; }
+
+  /// Appends a planet without looking for its position (the first-run
+  /// survey). Stops with code 201 beyond 1000 planets.
+  int AppendPlanet(Real6 x, Real6 y, std::string_view name);
+  /// The last planet at exactly (x, y), or a new one with these values.
+  /// Marks it seen.
+  int FindOrAddPlanet(Real6 x, Real6 y, Real6 r, Real6 s);
+  /// The last planet named exactly `name`; stops with code 41 when none is.
+  int PlanetByName(std::string_view name) const;
+  /// The full name of the last planet whose name from its third character
+  /// on begins with `text`; `text` itself when none does.
+  std::string CompletePlanetName(std::string_view text) const;
+
+  /// Planet n, 1 to PlanetCount.
+  MapRecord& Record(int n) { return planets_[static_cast<std::size_t>(n)]; }
+  const MapRecord& Record(int n) const { return planets_[static_cast<std::size_t>(n)]; }
+  const std::string& Name(int n) const { return names_[static_cast<std::size_t>(n)]; }
+  /// Keeps the first 21 characters.
+  void SetName(int n, std::string_view name);
+  bool Seen(int n) const { return seen_[static_cast<std::size_t>(n)]; }
+
+ private:
+  int Append(const MapRecord& record);
+
+  std::vector<MapRecord> planets_;  // entry 0 is the galaxy record
+  std::vector<std::string> names_;
+  std::vector<bool> seen_;
+  std::int16_t space_size_ = 0;
+};
+
+/// Reads a record's four reals from 24 bytes, and writes them back.
+MapRecord DecodeRecord(const unsigned char* bytes);
+void EncodeRecord(const MapRecord& record, std::string* out);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_CATALOGUE_CATALOGUE_H_

@@ -1,0 +1,102 @@
+// Building and merging the catalogue from the report's planet tables.
+#include <string>
+
+#include "driver/run.h"
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace turnconv {
+
+namespace {
+
+// Walks every table whose heading's word 2 is "Worlds", from the read
+// position on, and hands each planet line's words to `planet`.
+template <typename PlanetLine>
+void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
+  while (true) {
+    // A heading.
+    bool own = false;
+    while (true) {
+      if (source.AtEndOfReport()) return;
+      const WordList heading = SplitWords(source.ReadLine());
+      if (heading[2] == "Worlds") {
+        own = heading[1] == "Your";
+        break;
+      }
+    }
+    // Its lines, up to the first empty line after a planet line.
+    bool any_planet = false;
+    while (true) {
+      if (source.AtEndOfReport()) return;
+      const std::string_view raw = source.ReadLine();
+      if (raw.empty()) {
+        if (any_planet) break;
+        continue;
+      }
+      std::string blanked;
+      std::string_view line = raw;
+      if (own) {
+        blanked.assign(raw);
+        for (std::size_t i = 0; i < 2 && i < blanked.size(); ++i) blanked[i] = ' ';
+        line = blanked;
+      }
+      const WordList words = SplitWords(line);
+      if (words[1] == "X" || words[2].empty() || words[2] == " ") continue;
+      any_planet = true;
+      planet(words);
+    }
+  }
+}
+
+// A reply to the galaxy-size prompt: optional sign and decimal digits,
+// blanks, tabs and CR around it ignored. Gives false for anything else.
+bool ParseGalaxySize(std::string reply, long* value) {
+  const auto trim = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!reply.empty() && trim(reply.back())) reply.pop_back();
+  std::size_t p = 0;
+  while (p < reply.size() && trim(reply[p])) ++p;
+  reply.erase(0, p);
+  std::size_t digits_from = (!reply.empty() && (reply[0] == '+' || reply[0] == '-')) ? 1 : 0;
+  if (digits_from == reply.size()) return false;
+  long v = 0;
+  for (std::size_t i = digits_from; i < reply.size(); ++i) {
+    if (reply[i] < '0' || reply[i] > '9') return false;
+    v = v * 10 + (reply[i] - '0');
+    if (v > 100000) v = 100000;  // far beyond any galaxy; keeps v small
+  }
+  *value = reply[0] == '-' ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+void SurveyPlanets(Run& run) {
+  run.SayLine("Getting planet positions");
+  long size = 0;
+  while (true) {
+    run.Say("Please specify galaxy size (if you aren't sure type 0 now):");
+    std::string reply;
+    if (!run.ReadConsoleLine(&reply)) FatalStop(0);
+    if (!ParseGalaxySize(reply, &size)) continue;
+    if (size == 0) FatalStop(0);
+    if (size >= 1 && size <= 32767) break;
+  }
+  run.catalogue.StartSurvey(static_cast<std::int16_t>(size));
+  ScanPlanetTables(run.source, [&run](const WordList& w) {
+    run.catalogue.AppendPlanet(TextToReal(w[2]), TextToReal(w[3]), w[1]);
+  });
+  run.source.Rewind();
+  run.SaveMap();
+}
+
+void LoadPlanets(Run& run, std::string_view map_bytes) {
+  run.catalogue.LoadMap(map_bytes);
+  ScanPlanetTables(run.source, [&run](const WordList& w) {
+    const int n = run.catalogue.FindOrAddPlanet(TextToReal(w[2]), TextToReal(w[3]),
+                                                TextToReal(w[4]), TextToReal(w[5]));
+    run.catalogue.SetName(n, w[1]);
+  });
+  run.SaveMap();
+}
+
+}  // namespace turnconv

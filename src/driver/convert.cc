@@ -1,0 +1,185 @@
+#include "driver/convert.h"
+
+#include <cstring>
+#include <memory>
+
+#include "driver/run.h"
+#include "driver/stop.h"
+#include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace turnconv {
+
+namespace {
+
+constexpr const char* kBanner = "Rep-converter Nebrix Trevalor -> Nebrix KOVA";
+constexpr const char* kVersionLine = "turnconv, report converter, Ver. 1.0";
+
+void SayLine(Output& console, std::string_view text) {
+  console.Write(text);
+  console.Write("\r\n");
+}
+
+void SayHelp(Output& console) {
+  for (const char* line : {
+           "USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
+           "",
+           "Reads the Trevalor turn report <rep.rep> and writes the KOVA report of the",
+           "same turn to <outrep.rep> (by default: the first 5 letters of your race,",
+           "the turn number in 3 digits and .rep). Keeps the planet numbers of the game",
+           "in <gamename>.map in the working directory; on a game's first run it asks",
+           "for the galaxy size."})
+    SayLine(console, line);
+}
+
+// A name taken from the report must stay a plain file name in the working
+// directory.
+bool UsableFileName(std::string_view name) {
+  for (char c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+  return true;
+}
+
+void SayIoError(Output& console, const IoError& error) {
+  SayLine(console, std::string("I/O error: ") + error.what() + ": " +
+                       std::strerror(error.error_number()) + " (error " +
+                       std::to_string(error.error_number()) + ")");
+}
+
+class Refusal {
+ public:
+  explicit Refusal(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+void FindHeader(Run& run) {
+  WordList words;
+  while (true) {
+    words = SplitWords(run.source.ReadLine());
+    if (run.source.AtEndOfReport()) FatalStop(3);
+    if (words[1] == "Nebrix" && words[4] == "Turn") break;
+  }
+  run.own_race_name = std::string(words[7]);
+  run.game_name = std::string(words[3]);
+  run.turn_number = static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(TextToInt(words[5])) & 0xFFFF));
+}
+
+void RunSections(Run& run) {
+  ReadRaceList(run);
+  ConvertReportHeader(run);
+  ConvertBroadcast(run);
+  ConvertPlayerStatus(run);
+  ConvertShipTypes(run);
+  ConvertBattles(run);
+  ConvertBombings(run);
+  WriteTextMap(run);
+  ConvertIncomingGroups(run);
+  ConvertPlanets(run);
+  ConvertRoutingTable(run);
+  ConvertShipsInProduction(run);
+  ConvertYourGroups(run);
+  ConvertOtherGroups(run);
+  ConvertUnidentifiedGroups(run);
+}
+
+}  // namespace
+
+int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
+                  Output& console, std::istream& input,
+                  const ConversionOptions& options) {
+  SayLine(console, kBanner);
+  SayLine(console, kVersionLine);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    SayHelp(console);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") return 0;
+
+  std::unique_ptr<Run> run;
+  std::unique_ptr<Output> target;
+  bool catalogue_ready = false;
+  try {
+    if (args.empty() || args[0].empty()) FatalStop(1);
+    const std::string& source_name = args[0];
+    std::string text;
+    int error_number = 0;
+    if (workspace.ReadFile(source_name, &text, &error_number) != ReadStatus::kOk)
+      FatalStop(2);
+    run = std::make_unique<Run>(SourceReport(std::move(text)), console, input, workspace);
+    run->random_seed = options.random_seed;
+    FindHeader(*run);
+
+    const bool target_given = args.size() >= 2 && !args[1].empty();
+    if (!UsableFileName(run->game_name))
+      throw Refusal("The game name \"" + run->game_name +
+                    "\" in the report header cannot name the map file: it holds '/', '\\' "
+                    "or a control character. Nothing was written.");
+    std::string target_name;
+    if (target_given) {
+      target_name = args[1];
+    } else {
+      const std::string prefix = run->own_race_name.substr(0, 5);
+      if (!UsableFileName(prefix))
+        throw Refusal("The race name \"" + run->own_race_name +
+                      "\" in the report header cannot name the target report: it holds "
+                      "'/', '\\' or a control character. Give the target name as the "
+                      "second argument. Nothing was written.");
+      target_name = prefix + IntToTextPadded(run->turn_number, 3, '0') + ".rep";
+    }
+    if (workspace.SameFile(source_name, target_name))
+      throw Refusal("The target report " + target_name +
+                    " is the source report itself; give another target name. Nothing "
+                    "was written.");
+
+    std::string map_bytes;
+    const ReadStatus map_status =
+        workspace.ReadFile(run->MapFileName(), &map_bytes, &error_number);
+    if (map_status == ReadStatus::kFailed)
+      throw IoError("cannot read the map file " + run->MapFileName(), error_number);
+    catalogue_ready = true;  // from here a saving stop has a catalogue to save
+    if (map_status == ReadStatus::kOk && map_bytes.size() >= PlanetCatalogue::kRecordSize)
+      LoadPlanets(*run, map_bytes);
+    else
+      SurveyPlanets(*run);
+
+    target = workspace.CreateFile(target_name);
+    run->SetTarget(target.get());
+    run->source.Rewind();
+    RunSections(*run);
+
+    target->Close();
+    run->SaveMap();
+    for (int n = 1; n <= run->catalogue.PlanetCount(); ++n)
+      if (!run->catalogue.Seen(n)) SayLine(console, IntToText(n));
+    SayLine(console, "All done, result in " + target_name);
+    console.Flush();
+    return 0;
+  } catch (const StopRun& stop) {
+    try {
+      for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
+      if (target) target->Close();
+      if (catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) run->SaveMap();
+    } catch (const IoError& error) {
+      SayIoError(console, error);
+      console.Flush();
+      return 1;
+    }
+    console.Flush();
+    return StopExitStatus(stop.code);
+  } catch (const Refusal& refusal) {
+    SayLine(console, refusal.message());
+    console.Flush();
+    return 1;
+  } catch (const IoError& error) {
+    SayIoError(console, error);
+    console.Flush();
+    return 1;
+  }
+}
+
+}  // namespace turnconv

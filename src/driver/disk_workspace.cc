@@ -1,0 +1,92 @@
+#include "driver/disk_workspace.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "driver/stop.h"
+
+namespace turnconv {
+
+StreamOutput::StreamOutput(std::FILE* file, std::string name, bool owned)
+    : file_(file), name_(std::move(name)), owned_(owned) {}
+
+StreamOutput::~StreamOutput() {
+  if (owned_ && file_ != nullptr) std::fclose(file_);
+}
+
+void StreamOutput::Write(std::string_view bytes) {
+  if (file_ == nullptr || bytes.empty()) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    throw IoError("cannot write " + name_, errno);
+}
+
+void StreamOutput::Flush() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (std::fflush(file_) != 0) throw IoError("cannot write " + name_, errno);
+}
+
+void StreamOutput::Close() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  const bool ok = owned_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
+  const int error_number = errno;
+  file_ = nullptr;
+  if (!ok) throw IoError("cannot write " + name_, error_number);
+}
+
+ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
+                                   int* error_number) {
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  contents->clear();
+  char buffer[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents->append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  *error_number = failed ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  return failed ? ReadStatus::kFailed : ReadStatus::kOk;
+}
+
+void DiskWorkspace::ReplaceFile(const std::string& name, std::string_view contents) {
+  const std::string temporary = name + ".tmp";
+  errno = 0;
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) throw IoError("cannot write " + temporary, errno);
+  bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  ok = std::fflush(file) == 0 && ok;
+  int error_number = errno;
+  ok = std::fclose(file) == 0 && ok;
+  if (error_number == 0) error_number = errno;
+  std::error_code ec;
+  if (!ok) {
+    std::filesystem::remove(temporary, ec);
+    throw IoError("cannot write " + temporary, error_number);
+  }
+  std::filesystem::rename(temporary, name, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    throw IoError("cannot replace " + name, ec.value());
+  }
+}
+
+std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) throw IoError("cannot create " + name, errno);
+  return std::make_unique<StreamOutput>(file, name, true);
+}
+
+bool DiskWorkspace::SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace turnconv

@@ -1,0 +1,41 @@
+// The working directory on disk, and the console on the standard streams.
+#ifndef TURNCONV_DRIVER_DISK_WORKSPACE_H_
+#define TURNCONV_DRIVER_DISK_WORKSPACE_H_
+
+#include <cstdio>
+
+#include "driver/output.h"
+#include "driver/workspace.h"
+
+namespace turnconv {
+
+/// Files on disk, all opened in binary mode: line ends are written as they
+/// stand. A replaced file is written to a temporary file beside it first
+/// and then renamed over the old one.
+class DiskWorkspace : public Workspace {
+ public:
+  ReadStatus ReadFile(const std::string& name, std::string* contents,
+                      int* error_number) override;
+  void ReplaceFile(const std::string& name, std::string_view contents) override;
+  std::unique_ptr<Output> CreateFile(const std::string& name) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+};
+
+/// An open C stream as an Output. Failures throw IoError naming `name`.
+class StreamOutput : public Output {
+ public:
+  StreamOutput(std::FILE* file, std::string name, bool owned);
+  ~StreamOutput() override;
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+  void Close() override;
+
+ private:
+  std::FILE* file_;
+  std::string name_;
+  bool owned_;
+};
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_DRIVER_DISK_WORKSPACE_H_

@@ -1,0 +1,32 @@
+// Byte sinks for the target report and the console.
+#ifndef TURNCONV_DRIVER_OUTPUT_H_
+#define TURNCONV_DRIVER_OUTPUT_H_
+
+#include <string>
+#include <string_view>
+
+namespace turnconv {
+
+/// Where the target report or the console goes. Write and Close throw
+/// IoError when the bytes cannot be stored.
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void Flush() {}
+  virtual void Close() {}
+};
+
+/// Collects everything in memory.
+class StringOutput : public Output {
+ public:
+  void Write(std::string_view bytes) override { text_.append(bytes); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_DRIVER_OUTPUT_H_

@@ -1,0 +1,75 @@
+// The state of one conversion, shared by the driver and every section.
+#ifndef TURNCONV_DRIVER_RUN_H_
+#define TURNCONV_DRIVER_RUN_H_
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "driver/output.h"
+#include "driver/stop.h"
+#include "driver/workspace.h"
+#include "text/source_report.h"
+
+namespace turnconv {
+
+/// One conversion: the source report with its read position, the target
+/// report, the console, the catalogue and the values the sections share.
+class Run {
+ public:
+  Run(SourceReport report, Output& console, std::istream& input, Workspace& workspace)
+      : source(std::move(report)), console_(console), input_(input), workspace_(workspace) {}
+
+  SourceReport source;
+  PlanetCatalogue catalogue;
+
+  std::string own_race_name;
+  std::string game_name;
+  std::int16_t turn_number = 0;
+
+  /// Race names of the intelligence table (entries 1 to RaceCount - 2 are
+  /// races; the closing empty entry follows). race_list[0] is entry 1.
+  std::vector<std::string> race_list;
+  std::int16_t race_count = 1;
+  std::int16_t half_size = 0;
+
+  /// Fixed seed for the in-space planet draw; the clock when unset.
+  std::optional<std::uint64_t> random_seed;
+
+  /// Console text without a line end.
+  void Say(std::string_view text) { console_.Write(text); }
+  /// Console text and a line end.
+  void SayLine(std::string_view text = {});
+  /// A target report line: cut at 255 characters, then CR LF.
+  void WriteLine(std::string_view line);
+
+  /// One line of console input, without its line end; false at the end of
+  /// the input. Flushes the console first, so a prompt is seen.
+  bool ReadConsoleLine(std::string* line);
+
+  Workspace& workspace() { return workspace_; }
+  std::string MapFileName() const { return game_name + ".map"; }
+  /// Rewrites the map file with the whole catalogue.
+  void SaveMap();
+
+  void SetTarget(Output* target) { target_ = target; }
+
+ private:
+  Output& console_;
+  std::istream& input_;
+  Workspace& workspace_;
+  Output* target_ = nullptr;
+};
+
+/// The first-run survey and the later-run merge of the report's planet
+/// tables; both leave the map file written.
+void SurveyPlanets(Run& run);
+void LoadPlanets(Run& run, std::string_view map_bytes);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_DRIVER_RUN_H_

@@ -1,0 +1,276 @@
+#include "text/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace turnconv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Steps after the leading blanks: sign, then decimal or "$" hex digits,
+// reaching the end of the text. Gives false for anything else.
+bool ParseSignedInteger(std::string_view text, std::int32_t* out) {
+  std::size_t p = 0;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+  std::uint32_t magnitude = 0;
+  if (p < text.size() && text[p] == '$') {
+    ++p;
+    if (p == text.size()) return false;
+    std::uint64_t pattern = 0;
+    for (; p < text.size(); ++p) {
+      const int digit = HexValue(text[p]);
+      if (digit < 0) return false;
+      pattern = (pattern << 4) | static_cast<std::uint64_t>(digit);
+      if (pattern > 0xFFFFFFFFULL) return false;  // more than 32 bits
+    }
+    magnitude = static_cast<std::uint32_t>(pattern);
+  } else {
+    if (p == text.size()) return false;
+    std::uint64_t value = 0;
+    for (; p < text.size(); ++p) {
+      if (!IsDigit(text[p])) return false;
+      value = value * 10 + static_cast<std::uint64_t>(text[p] - '0');
+      if (value > 2147483648ULL) return false;
+    }
+    if (value == 2147483648ULL && !negative) return false;
+    magnitude = static_cast<std::uint32_t>(value);
+  }
+  if (negative) magnitude = 0u - magnitude;
+  *out = static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+  std::size_t p = 0;
+  while (p < text.size() && text[p] == ' ') ++p;
+  return text.substr(p);
+}
+
+constexpr long double kLargestReal6 =
+    (2.0L - 0x1p-39L) * 0x1p126L;
+
+long double PowerOfTen(int exponent) {
+  long double result = 1.0L;
+  long double base = 10.0L;
+  for (int e = exponent; e > 0; e >>= 1) {
+    if (e & 1) result *= base;
+    base *= base;
+  }
+  return result;
+}
+
+// Exact decimal digits of a Real6 value's magnitude: the digits before the
+// point and all digits after it (a binary fraction always terminates).
+struct Decimal {
+  std::string integer;   // no leading zeros; empty for 0
+  std::string fraction;  // no trailing zeros
+};
+
+__extension__ typedef unsigned __int128 Wide;
+
+void AppendDigits(Wide value, std::string* out) {
+  char buf[48];
+  int n = 0;
+  while (value > 0) {
+    buf[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  }
+  while (n > 0) out->push_back(buf[--n]);
+}
+
+Decimal ExactDecimal(const Real6& x) {
+  Decimal d;
+  if (x.IsZero()) return d;
+  const auto& b = x.bytes();
+  std::uint64_t sig = 0;
+  for (int i = 0; i < 5; ++i) sig |= std::uint64_t{b[1 + i]} << (8 * i);
+  sig = (sig & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
+  const int p = b[0] - 129 - 39;  // value = sig * 2^p
+  if (p >= 0) {
+    AppendDigits(Wide{sig} << p, &d.integer);  // at most 127 bits
+    return d;
+  }
+  const int k = -p;
+  if (k <= 120) {
+    const Wide mask = (Wide{1} << k) - 1;
+    AppendDigits(Wide{sig} >> k, &d.integer);
+    Wide rest = Wide{sig} & mask;
+    while (rest != 0) {
+      rest *= 10;
+      d.fraction.push_back(static_cast<char>('0' + static_cast<int>(rest >> k)));
+      rest &= mask;
+    }
+    return d;
+  }
+  // Very small values: sig * 5^k / 10^k on a little-endian digit array.
+  std::vector<int> digits;
+  for (std::uint64_t s = sig; s > 0; s /= 10) digits.push_back(static_cast<int>(s % 10));
+  for (int i = 0; i < k; ++i) {
+    int carry = 0;
+    for (int& digit : digits) {
+      const int v = digit * 5 + carry;
+      digit = v % 10;
+      carry = v / 10;
+    }
+    while (carry > 0) {
+      digits.push_back(carry % 10);
+      carry /= 10;
+    }
+  }
+  while (static_cast<int>(digits.size()) < k) digits.push_back(0);
+  for (int i = k - 1; i >= 0; --i) d.fraction.push_back(static_cast<char>('0' + digits[static_cast<std::size_t>(i)]));
+  while (!d.fraction.empty() && d.fraction.back() == '0') d.fraction.pop_back();
+  return d;
+}
+
+// Adds one unit at the last digit of a digit string; gives true when the
+// carry runs out of the front.
+bool IncrementDigits(std::string* digits) {
+  for (std::size_t i = digits->size(); i-- > 0;) {
+    if ((*digits)[i] == '9') {
+      (*digits)[i] = '0';
+    } else {
+      ++(*digits)[i];
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t TextToInt(std::string_view text) {
+  std::int32_t value = 0;
+  return ParseSignedInteger(SkipBlanks(text), &value) ? value : 0;
+}
+
+std::string IntToText(std::int32_t value) { return std::to_string(value); }
+
+std::string IntToTextPadded(std::int32_t value, int width, char pad) {
+  std::string text = IntToText(value);
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), pad);
+  return text;
+}
+
+Real6 TextToReal(std::string_view text) {
+  text = SkipBlanks(text);
+  std::size_t p = 0;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+  // Up to 19 significant digits are kept exactly; the point position
+  // becomes a decimal exponent.
+  std::uint64_t mantissa = 0;
+  int kept = 0;
+  int exponent10 = 0;
+  bool read_any = false;
+  for (; p < text.size() && IsDigit(text[p]); ++p) {
+    read_any = true;
+    if (kept < 19) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[p] - '0');
+      if (mantissa != 0) ++kept;
+    } else {
+      ++exponent10;
+    }
+  }
+  if (p < text.size() && text[p] == '.') {
+    read_any = true;
+    for (++p; p < text.size() && IsDigit(text[p]); ++p) {
+      if (kept < 19) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[p] - '0');
+        if (mantissa != 0) ++kept;
+        --exponent10;
+      }
+    }
+  }
+  if (!read_any) return Real6();
+  if (p < text.size() && (text[p] == 'E' || text[p] == 'e')) {
+    std::int32_t e = 0;
+    if (!ParseSignedInteger(text.substr(p + 1), &e)) return Real6();
+    if (e < -4998 || e > 4998) return Real6();
+    exponent10 += e;
+    p = text.size();
+  }
+  if (p != text.size()) return Real6();
+  long double value = static_cast<long double>(mantissa);
+  if (mantissa != 0) {
+    if (exponent10 >= 0) value *= PowerOfTen(exponent10);
+    else value /= PowerOfTen(-exponent10);
+  }
+  if (negative) value = -value;
+  if (!(std::fabs(value) <= kLargestReal6)) return Real6();
+  return Real6::FromLongDouble(value);
+}
+
+std::string RealToText(Real6 x, int width, int decimals) {
+  const Decimal exact = ExactDecimal(x);
+  // All digits with the point after `point` of them.
+  std::string digits = exact.integer + exact.fraction;
+  int point = static_cast<int>(exact.integer.size());
+  // 18 significant digits, the 18th rounded to nearest (ties to even).
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+  const std::size_t cut = first + 18;
+  if (cut < digits.size()) {
+    const char next = digits[cut];
+    const bool rest_nonzero =
+        digits.find_first_not_of('0', cut + 1) != std::string::npos;
+    const bool odd = (digits[cut - 1] - '0') % 2 == 1;
+    const bool up = next > '5' || (next == '5' && (rest_nonzero || odd));
+    digits.resize(cut);
+    if (up && IncrementDigits(&digits)) {
+      digits.insert(digits.begin(), '1');
+      ++point;
+    }
+  }
+  // Pad so that the point and `decimals` + 1 fraction digits exist.
+  if (point < 1) {
+    digits.insert(0, static_cast<std::size_t>(1 - point), '0');
+    point = 1;
+  }
+  const std::size_t wanted = static_cast<std::size_t>(point + decimals + 1);
+  if (digits.size() < wanted) digits.append(wanted - digits.size(), '0');
+  const bool up = digits[static_cast<std::size_t>(point + decimals)] >= '5';
+  digits.resize(static_cast<std::size_t>(point + decimals));
+  if (up && IncrementDigits(&digits)) {
+    digits.insert(digits.begin(), '1');
+    ++point;
+  }
+  std::string integer = digits.substr(0, static_cast<std::size_t>(point));
+  const std::size_t nonzero = integer.find_first_not_of('0');
+  integer = nonzero == std::string::npos ? "0" : integer.substr(nonzero);
+  std::string text = x.Value() < 0.0L ? "-" : "";
+  text += integer;
+  if (decimals > 0) {
+    text += '.';
+    text += digits.substr(static_cast<std::size_t>(point));
+  }
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+Real6 RealRoot(Real6 a, Real6 n) {
+  const long double base = a.Value();
+  if (!(base > 0.0L)) return Real6();
+  const long double inverse = 1.0L / n.Value();
+  return Real6::FromLongDouble(std::exp(std::log(base) * inverse));
+}
+
+}  // namespace turnconv

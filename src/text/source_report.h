@@ -1,0 +1,50 @@
+// The source report in memory, with its one shared read position.
+#ifndef TURNCONV_TEXT_SOURCE_REPORT_H_
+#define TURNCONV_TEXT_SOURCE_REPORT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace turnconv {
+
+/// A source report read once into memory. Lines end at CR, CR LF or a lone
+/// LF; a character 26 ends the report. Lines are handed out as views into
+/// the report, so rewinding and searching never copy.
+class SourceReport {
+ public:
+  static constexpr std::size_t kLineLength = 255;
+
+  explicit SourceReport(std::string text);
+
+  /// The next line, cut at 255 characters. At the end: the empty text, and
+  /// the position stays at the end. The view lives as long as the report.
+  std::string_view ReadLine();
+  /// No character left to read (a character 26 ends the report).
+  bool AtEndOfReport() const { return pos_ >= end_; }
+  void Rewind() { pos_ = 0; }
+
+  /// Searches on from the read position for a line whose text without
+  /// blanks and tabs begins with `key`. A miss (also a match on the last
+  /// line) rewinds and gives false with an empty `line`.
+  bool SeekKey(std::string_view key, std::string_view* line);
+  /// Rewinds, then as SeekKey; on a miss `line` is the last line read.
+  bool RewindSeekKey(std::string_view key, std::string_view* line);
+  /// Searches for a line whose last characters are `key`, rewinding first
+  /// when asked. A miss (also a match on the last line) rewinds.
+  bool SeekTail(std::string_view key, bool rewind_first, std::string_view* line);
+
+  /// True when `line` without blanks and tabs begins with `key`.
+  static bool MatchesKey(std::string_view line, std::string_view key);
+
+ private:
+  bool SeekKeyFrom(std::string_view key, std::string_view* line);
+
+  std::string text_;
+  std::size_t end_;  // first character 26, or the size
+  std::size_t pos_ = 0;
+};
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_TEXT_SOURCE_REPORT_H_

@@ -1,0 +1,57 @@
+// Cutting report lines into words, and the two character filters.
+#ifndef TURNCONV_TEXT_WORDS_H_
+#define TURNCONV_TEXT_WORDS_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace turnconv {
+
+/// The 17 words of a line, each at most 25 characters; a missing word is
+/// the empty text. Words are copied, so the list outlives its line.
+class WordList {
+ public:
+  static constexpr int kSlots = 17;
+  static constexpr std::size_t kWordLength = 25;
+
+  /// Word k, numbered from 1 like the report columns. k outside 1..17
+  /// gives the empty text.
+  std::string_view operator[](int k) const {
+    if (k < 1 || k > kSlots) return {};
+    const Slot& s = slots_[static_cast<std::size_t>(k - 1)];
+    return std::string_view(s.text.data(), s.length);
+  }
+  /// How many slots hold a non-empty word.
+  int Count() const { return count_; }
+
+ private:
+  friend WordList SplitWords(std::string_view line);
+  struct Slot {
+    std::array<char, kWordLength> text;
+    std::size_t length = 0;
+  };
+  std::array<Slot, kSlots> slots_{};
+  int count_ = 0;
+};
+
+/// Cuts a line at blanks and tabs. A line that ends in separators yields
+/// one more word made of its last character; a line of separators only
+/// yields that one word.
+WordList SplitWords(std::string_view line);
+
+bool IsSeparator(char c);
+
+/// The text without its blanks and tabs.
+std::string StripBlanks(std::string_view text);
+
+/// The text without its characters of code 32 or less.
+std::string StripControls(std::string_view text);
+
+/// True when the text holds no character above code 32.
+bool IsBlankText(std::string_view text);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_TEXT_WORDS_H_

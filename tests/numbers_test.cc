@@ -1,0 +1,172 @@
+#include "text/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace turnconv {
+namespace {
+
+std::string Hex(const Real6& r) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (std::uint8_t b : r.bytes()) {
+    if (!out.empty()) out += ' ';
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+TEST(Real6Test, ByteLayout) {
+  const struct {
+    long double value;
+    const char* bytes;
+  } cases[] = {
+      {1.0L, "81 00 00 00 00 00"},    {3.0L, "82 00 00 00 00 40"},
+      {-2.0L, "82 00 00 00 00 80"},   {1000.0L, "8A 00 00 00 00 7A"},
+      {0.0L, "00 00 00 00 00 00"},    {100.0L, "87 00 00 00 00 48"},
+      {12.5L, "84 00 00 00 00 48"},   {-3.25L, "82 00 00 00 00 D0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.value));
+    const Real6 r = Real6::FromLongDouble(c.value);
+    EXPECT_EQ(Hex(r), c.bytes);
+    EXPECT_EQ(r.Value(), c.value);
+  }
+}
+
+TEST(Real6Test, RoundsTiesAwayFromZeroAndCarries) {
+  const long double ulp = 0x1p-39L;
+  // Exactly half a unit above 1: rounds up (away from zero), both signs.
+  EXPECT_EQ(Real6::FromLongDouble(1.0L + ulp / 2).Value(), 1.0L + ulp);
+  EXPECT_EQ(Real6::FromLongDouble(-(1.0L + ulp / 2)).Value(), -(1.0L + ulp));
+  // Just below half a unit: down.
+  EXPECT_EQ(Real6::FromLongDouble(1.0L + ulp / 2 - 0x1p-62L).Value(), 1.0L);
+  // All fraction bits set plus a half: carries into the exponent.
+  EXPECT_EQ(Real6::FromLongDouble(2.0L - ulp / 2).Value(), 2.0L);
+}
+
+TEST(Real6Test, Range) {
+  EXPECT_EQ(Real6::FromLongDouble(0x1p-128L).Value(), 0x1p-128L);
+  EXPECT_TRUE(Real6::FromLongDouble(0x1p-129L).IsZero());
+  const long double largest = (2.0L - 0x1p-39L) * 0x1p126L;
+  EXPECT_EQ(Real6::FromLongDouble(largest).Value(), largest);
+  EXPECT_EQ(Real6::FromLongDouble(1e300L).Value(), largest);  // saturates
+  EXPECT_EQ(Real6::FromLongDouble(-1e300L).Value(), -largest);
+  EXPECT_TRUE(Real6::FromLongDouble(std::nanl("")).IsZero());
+}
+
+TEST(Real6Test, ZeroWithLeftoverBytesEqualsZero) {
+  const Real6 odd = Real6::FromBytes({0, 1, 2, 3, 4, 0x85});
+  EXPECT_EQ(odd, Real6());
+  EXPECT_EQ(odd.Value(), 0.0L);
+  EXPECT_EQ(odd.bytes()[5], 0x85);  // kept for writing back
+}
+
+TEST(TextToIntTest, Grammar) {
+  const struct {
+    const char* text;
+    std::int32_t value;
+  } cases[] = {
+      {"42", 42},           {"-17", -17},        {"+5", 5},          {" 8", 8},
+      {"8 ", 0},            {"$1F", 31},         {"$1f", 31},        {"-$1F", -31},
+      {"$FFFFFFFF", -1},    {"$0000000001", 1},  {"$100000000", 0},  {"12a", 0},
+      {"", 0},              {"-", 0},            {"$", 0},           {"\t8", 0},
+      {"2147483647", 2147483647},                {"2147483648", 0},
+      {"-2147483648", -2147483647 - 1},          {"-2147483649", 0}, {"1.5", 0},
+      {"00012", 12},        {"+-1", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextToInt(c.text), c.value);
+  }
+}
+
+TEST(IntToTextTest, PlainAndPadded) {
+  EXPECT_EQ(IntToText(0), "0");
+  EXPECT_EQ(IntToText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(IntToTextPadded(7, 3, '0'), "007");
+  EXPECT_EQ(IntToTextPadded(12, 3, '0'), "012");
+  EXPECT_EQ(IntToTextPadded(1234, 3, '0'), "1234");
+  EXPECT_EQ(IntToTextPadded(-5, 3, '0'), "0-5");
+}
+
+TEST(TextToRealTest, Grammar) {
+  const struct {
+    const char* text;
+    long double value;
+  } cases[] = {
+      {"12.5", 12.5L}, {"-0.75", -0.75L}, {".5", 0.5L},   {"5.", 5.0L},
+      {"1e3", 1000.0L}, {"2.5E-1", 0.25L}, {"  7", 7.0L},  {"+3", 3.0L},
+      {"1E$A", 1e10L}, {"-.e5", 0.0L},
+      {".", 0.0L},     {"abc", 0.0L},     {"1.0e", 0.0L}, {"1.5.2", 0.0L},
+      {"", 0.0L},      {"-", 0.0L},       {"1 ", 0.0L},   {"\t1", 0.0L},
+      {"e5", 0.0L},    {"1e4999", 0.0L},  {"1e39", 0.0L}, {"1e-39", 0.0L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextToReal(c.text), Real6::FromLongDouble(c.value));
+  }
+}
+
+TEST(TextToRealTest, SameValueSameBits) {
+  EXPECT_EQ(TextToReal("10").bytes(), TextToReal("10.0").bytes());
+  EXPECT_EQ(TextToReal("0.1").bytes(), TextToReal("1e-1").bytes());
+  EXPECT_EQ(TextToReal("1.7e38").Value() > 1.6e38L, true);
+}
+
+TEST(RealToTextTest, TwoDecimals) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"0", "0.00"},          {"0.5", "0.50"},       {"12.345", "12.35"},
+      {"-3", "-3.00"},        {"1234.5", "1234.50"}, {"0.125", "0.13"},
+      {"2.5", "2.50"},        {"-0.005", "-0.01"},   {"-0.004", "-0.00"},
+      {"99.999", "100.00"},   {"2.675", "2.67"},     {"9.996", "10.00"},
+      {"12.3456", "12.35"},   {"0.999", "1.00"},     {"1e30", "999999999999534742000000000000.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RealToText(TextToReal(c.text), 1, 2), c.shown);
+  }
+}
+
+TEST(RealToTextTest, WidthAndOtherDecimals) {
+  EXPECT_EQ(RealToText(TextToReal("2.5"), 8, 2), "    2.50");
+  EXPECT_EQ(RealToText(TextToReal("2.5"), 0, 0), "3");
+  EXPECT_EQ(RealToText(TextToReal("-2.5"), 1, 0), "-3");
+  EXPECT_EQ(RealToText(TextToReal("0.5"), 1, 3), "0.500");
+  EXPECT_EQ(RealToText(Real6::FromLongDouble(0x1p-128L), 1, 2), "0.00");
+}
+
+TEST(RealToTextTest, AgreesWithLongDoubleFormattingOnRandomValues) {
+  std::mt19937_64 gen(42);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-20, 40);
+  for (int i = 0; i < 2000; ++i) {
+    const Real6 r = Real6::FromLongDouble(std::ldexp(static_cast<long double>(mantissa(gen)),
+                                                     exponent(gen)));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.6Lf", std::fabs(r.Value()));
+    // Far from a rounding edge, the two decimals agree with printf's.
+    const std::string six = buf;
+    const std::string tail = six.substr(six.size() - 4);
+    if (tail.substr(0, 2) == "49" || tail.substr(0, 2) == "50") continue;
+    std::snprintf(buf, sizeof buf, "%.2Lf", std::fabs(r.Value()));
+    std::string expected = (r.Value() < 0 ? "-" : "") + std::string(buf);
+    EXPECT_EQ(RealToText(r, 1, 2), expected) << static_cast<double>(r.Value());
+  }
+}
+
+TEST(RealRootTest, CubeRoots) {
+  EXPECT_EQ(RealRoot(TextToReal("27"), TextToReal("3")), TextToReal("3"));
+  EXPECT_EQ(RealToText(RealRoot(TextToReal("10"), TextToReal("3")), 1, 5), "2.15443");
+  EXPECT_TRUE(RealRoot(Real6(), TextToReal("3")).IsZero());
+  EXPECT_TRUE(RealRoot(TextToReal("-8"), TextToReal("3")).IsZero());
+}
+
+}  // namespace
+}  // namespace turnconv

@@ -1,0 +1,121 @@
+// Helpers shared by the tests: whole conversions in memory and through the
+// built binary in a scratch directory.
+#ifndef TURNCONV_TESTS_TEST_SUPPORT_H_
+#define TURNCONV_TESTS_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/convert.h"
+#include "driver/workspace.h"
+
+namespace turnconv::testing {
+
+/// Joins lines with CR LF after each, as a report or the console has them.
+inline std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view line : lines) {
+    out.append(line);
+    out.append("\r\n");
+  }
+  return out;
+}
+
+struct MemoryResult {
+  int status = 0;
+  std::string console;
+  MemoryWorkspace workspace;
+  const std::string& File(const std::string& name) { return workspace.files[name]; }
+  bool Has(const std::string& name) const { return workspace.files.count(name) > 0; }
+};
+
+/// Runs a conversion with the given files and console input, in memory.
+inline MemoryResult RunInMemory(const std::map<std::string, std::string>& files,
+                                const std::vector<std::string>& args,
+                                const std::string& input = "",
+                                std::uint64_t seed = 7) {
+  MemoryResult result;
+  result.workspace.files = files;
+  StringOutput console;
+  std::istringstream in(input);
+  ConversionOptions options;
+  options.random_seed = seed;
+  result.status = RunConversion(args, result.workspace, console, in, options);
+  result.console = console.text();
+  return result;
+}
+
+/// A fresh, empty directory for one test, removed when it goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("turnconv-test-" + name + "-" + std::to_string(Counter()++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+ private:
+  static int& Counter() {
+    static int counter = 0;
+    return counter;
+  }
+  std::filesystem::path path_;
+};
+
+struct BinaryResult {
+  int status = 0;
+  std::string console;
+};
+
+/// Runs the built turnconv in `dir` with `args` and `input` on its standard
+/// input; collects its console.
+inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
+                              const std::string& input = "") {
+  dir.Write(".stdin", input);
+  std::string command = "cd '" + dir.path().string() + "' && '" TURNCONV_BINARY "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " < .stdin > .stdout 2>&1";
+  const int raw = std::system(command.c_str());
+  BinaryResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.console = dir.Read(".stdout");
+  std::filesystem::remove(dir.path() / ".stdin");
+  std::filesystem::remove(dir.path() / ".stdout");
+  return result;
+}
+
+/// The bytes of a test data file under tests/data.
+inline std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(TURNCONV_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace turnconv::testing
+
+#endif  // TURNCONV_TESTS_TEST_SUPPORT_H_
