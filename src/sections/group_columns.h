@@ -1,0 +1,25 @@
+// Drive, shield and cargo columns of another race's group, rebuilt from
+// what the source report shows of it (battles and other groups).
+#ifndef TURNCONV_SECTIONS_GROUP_COLUMNS_H_
+#define TURNCONV_SECTIONS_GROUP_COLUMNS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "text/real6.h"
+
+namespace turnconv {
+
+struct GroupColumns {
+  Real6 drive;         // D = V / 20 * M
+  Real6 shield;        // SH = S * cube root of M / 3.11
+  Real6 cargo;         // Q, what the ship parts leave of M
+  std::string cargo_text;  // " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 "
+};
+
+/// speed V, armament A (a whole number), shields S and mass M of one ship.
+GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_SECTIONS_GROUP_COLUMNS_H_
