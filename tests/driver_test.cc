@@ -31,8 +31,8 @@ std::string SmallReport(const std::string& extra_planets = "") {
                 "X Y R S",
                 "Gamma 50 60 1 10",
                 extra_planets,
-                "",
-                "end"});
+                ""}) +
+         testing::EmptyTextMap() + Lines({"end"});
 }
 
 TEST(DriverTest, NoArgumentShowsUsage) {
@@ -102,7 +102,8 @@ TEST(DriverTest, SecondRunKeepsNumbersAndListsUnseenPlanets) {
   const std::string second_report =
       Lines({"Nebrix Trevalor Nova9 Turn 13 Report Zorgons", "", "Quarrl Worlds", "",
              "Delta 70 80 1 1", "Gamma 50 60 1 10", "", "Your Worlds", "", "1 Alpha 10.0 20 5 100",
-             "", "end"});
+             ""}) +
+      testing::EmptyTextMap() + Lines({"end"});
   auto second = RunInMemory({{"in.rep", second_report}, {"Nova9.map", map}}, {"in.rep", "out.rep"});
   EXPECT_EQ(second.status, 0) << second.console;
   EXPECT_EQ(second.console, kBanner + Lines({"2", "All done, result in out.rep"}));
@@ -129,8 +130,9 @@ TEST(DriverTest, DefaultTargetNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
-    auto r = RunInMemory({{"in.rep", Lines({c.header, "end"})}}, {"in.rep"}, "100\n");
-    EXPECT_EQ(r.status, 0);
+    auto r = RunInMemory({{"in.rep", Lines({c.header}) + testing::EmptyTextMap() + "end\r\n"}},
+                         {"in.rep"}, "100\n");
+    EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_TRUE(r.Has(c.target));
   }
 }
@@ -145,8 +147,9 @@ TEST(DriverTest, NamesFromTheReportThatCannotNameFilesAreRefused) {
     EXPECT_NE(r.console.find("Nothing was written"), std::string::npos);
   }
   // A race name is no file name when the target is given.
-  auto r = RunInMemory({{"in.rep", Lines({"Nebrix T Nova9 Turn 1 for ../Orc", "end"})}},
-                       {"in.rep", "out.rep"}, "100\n");
+  auto r = RunInMemory(
+      {{"in.rep", Lines({"Nebrix T Nova9 Turn 1 for ../Orc"}) + testing::EmptyTextMap() + "end\r\n"}},
+      {"in.rep", "out.rep"}, "100\n");
   EXPECT_EQ(r.status, 0);
 }
 
@@ -186,6 +189,39 @@ TEST(DriverTest, HelpAndVersion) {
   auto version = RunInMemory({}, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.console, kBanner);
+}
+
+}  // namespace
+}  // namespace turnconv
+
+namespace turnconv {
+namespace {
+
+// The same runs through the built program, as a player starts it.
+TEST(DriverBinaryTest, UsageMissingReportAndFirstRun) {
+  testing::ScratchDir dir("driver");
+  auto usage = testing::RunBinary(dir, {});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.console, kBanner + Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  auto missing = testing::RunBinary(dir, {"nothing.rep"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.console, kBanner + Lines({"File not found"}));
+
+  dir.Write("noheader.rep", Lines({"just", "text"}));
+  auto noheader = testing::RunBinary(dir, {"noheader.rep"});
+  EXPECT_EQ(noheader.status, 1);
+  EXPECT_EQ(noheader.console,
+            kBanner + Lines({"Normal report header not found (word#1=Nebrix, #6=Report)"}));
+
+  dir.Write("in.rep", SmallReport());
+  auto first = testing::RunBinary(dir, {"in.rep"}, "200\n");
+  EXPECT_EQ(first.status, 0) << first.console;
+  EXPECT_EQ(dir.Read("Nova9.map").size(), 96u);
+  EXPECT_TRUE(dir.Exists("Zorgo012.rep"));
+  EXPECT_FALSE(dir.Exists("Nova9.map.tmp"));
+  EXPECT_EQ(first.console.substr(first.console.size() - 34), "All done, result in Zorgo012.rep\r\n");
 }
 
 }  // namespace

@@ -28,6 +28,17 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
+/// A source text map without groups: the corner line above, a frame line,
+/// 45 empty rows, a frame line and the corner line below (CR LF each).
+inline std::string EmptyTextMap() {
+  std::string out = "-100.00, 100.00      100.00, 100.00\r\n";
+  out += std::string(72, '-') + "\r\n";
+  for (int row = 0; row < 45; ++row) out += "\r\n";
+  out += std::string(72, '-') + "\r\n";
+  out += "-100.00, -100.00      100.00, -100.00\r\n";
+  return out;
+}
+
 struct MemoryResult {
   int status = 0;
   std::string console;
