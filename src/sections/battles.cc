@@ -1,8 +1,109 @@
+// Battles: every battle block with its planet number, its group tables in
+// the target layout and a one-shot battle protocol.
+#include <string>
+#include <string_view>
+
 #include "driver/run.h"
+#include "sections/group_columns.h"
 #include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace turnconv {
+namespace {
 
-void ConvertBattles(Run&) {}
+/// What the protocol of a battle is made from. None of it is cleared when
+/// a new battle begins, so a battle in which no group fires or loses ships
+/// repeats the names of an earlier one.
+struct BattleState {
+  std::string table_owner;  // race of the group table being read
+  std::string firing_race;  // the last group with guns and ships left
+  std::string firing_type;
+  std::string target_race;  // the last group that lost ships
+  std::string target_type;
+};
+
+std::string GroupLine(const Run& run, const BattleState& state, const WordList& words) {
+  std::string out(words[1]);
+  out += " ";
+  out += words[2];
+  if (state.table_owner == run.own_race_name) {
+    // The player's own groups are shown with fixed columns.
+    out += " 1.00 1.00 1.00 1.00 - 0.00 ";
+  } else {
+    const GroupColumns columns = RebuildGroupColumns(
+        TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
+    out += " " + RealToText(columns.drive, 1, 2) + " ";
+    out += words[5];
+    out += " " + RealToText(columns.shield, 1, 2) + columns.cargo_text;
+  }
+  out += words[8];
+  out += "  In_Battle";
+  return out;
+}
+
+/// Writes the target lines of one block line and notes who fired and who
+/// was hit.
+void ConvertBlockLine(Run& run, BattleState& state, std::string_view line,
+                      const WordList& words) {
+  if (words[1].empty()) run.WriteLine("");
+  if (words[2] == "Groups") {
+    state.table_owner = std::string(words[1]);
+    if (state.table_owner == "Your") state.table_owner = run.own_race_name;
+    run.WriteLine(line);
+  }
+  if (words[4] == "W") run.WriteLine(line);
+  const std::int32_t ships = TextToInt(words[1]);
+  if (ships > 0) {
+    run.WriteLine(GroupLine(run, state, words));
+    const std::int32_t ships_left = TextToInt(words[8]);
+    if (TextToReal(words[4]).Value() > 0.0L && ships_left > 0) {
+      state.firing_race = state.table_owner;
+      state.firing_type = std::string(words[2]);
+    } else if (ships_left < ships) {
+      state.target_race = state.table_owner;
+      state.target_type = std::string(words[2]);
+    }
+  }
+}
+
+/// Whether the block goes on after this line. A line of one or two words
+/// that is no table title ends it, and with it the whole section.
+bool BlockGoesOn(const WordList& words) {
+  if (words[2] == "at") return false;
+  return !words[3].empty() || words[2] == "Groups" || words[1].empty();
+}
+
+}  // namespace
+
+void ConvertBattles(Run& run) {
+  run.Say("Battles ");
+  BattleState state;
+  std::string_view line;
+  bool next_battle = run.source.RewindSeekKey("Battleat", &line);
+  while (next_battle) {
+    run.Say(".");
+    const WordList heading = SplitWords(line);
+    const int planet = run.catalogue.PlanetByName(heading[3]);
+    run.WriteLine("\t\tBattle at (#" + IntToText(planet) + ") " + std::string(heading[3]));
+    next_battle = false;
+    // Past the end the report gives only empty lines, which would never end
+    // the block: the end of the report ends it instead.
+    while (!run.source.AtEndOfReport()) {
+      line = run.source.ReadLine();
+      const WordList words = SplitWords(line);
+      ConvertBlockLine(run, state, line, words);
+      if (words[2] == "at") next_battle = true;
+      if (!BlockGoesOn(words)) break;
+    }
+    run.WriteLine("\t\tBattle Protocol");
+    run.WriteLine("");
+    run.WriteLine(state.firing_race + " " + state.firing_type + " fires on " + state.target_race +
+                  " " + state.target_type + " : Destroyed");
+    run.WriteLine("");
+  }
+  run.SayLine();
+  run.source.Rewind();
+}
 
 }  // namespace turnconv

@@ -1,8 +1,51 @@
+// Bombings: the table of bombed planets, with planet numbers and the
+// figures in the target's column order.
+#include <string>
+#include <string_view>
+
 #include "driver/run.h"
+#include "driver/stop.h"
 #include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace turnconv {
+namespace {
 
-void ConvertBombings(Run&) {}
+/// Source columns O N P I $ M C P become W O # N P I P $ M C A; the source
+/// has no W column, and A repeats I.
+std::string BombingLine(int planet, const WordList& words) {
+  std::string out = "Unidentyfied ";
+  out += words[1];
+  out += " " + IntToText(planet) + " ";
+  for (int k : {2, 3, 4, 8, 5, 6, 7, 4}) {
+    out += words[k];
+    out += " ";
+  }
+  out += "Wiped";
+  return out;
+}
+
+}  // namespace
+
+void ConvertBombings(Run& run) {
+  std::string_view line;
+  if (!run.source.SeekKey("Bombings", &line)) return;
+  run.Say("Bombings ");
+  run.WriteLine("\t\tBombings");
+  run.WriteLine("");
+  if (!run.source.SeekKey("ONPI$MCP", &line)) FatalStop(42);
+  run.WriteLine("W O # N P I P $ M C A");
+  line = run.source.ReadLine();
+  do {
+    const WordList words = SplitWords(line);
+    const int planet = run.catalogue.PlanetByName(words[2]);
+    run.WriteLine(BombingLine(planet, words));
+    line = run.source.ReadLine();
+    run.Say(".");
+  } while (!line.empty());
+  run.WriteLine("");
+  run.SayLine();
+}
 
 }  // namespace turnconv

@@ -1,8 +1,125 @@
+// Ship types: the player's own designs with their mass column, then the
+// ship types of every other race, rebuilt from that race's group tables.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "driver/run.h"
+#include "driver/stop.h"
 #include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace turnconv {
+namespace {
 
-void ConvertShipTypes(Run&) {}
+/// M of an own design line: D + W + S + C, plus half a gun's weight for
+/// every gun past the first.
+Real6 DesignMass(const WordList& words) {
+  const long double drive = TextToReal(words[2]).Value();
+  const long double guns = static_cast<long double>(TextToInt(words[3]));
+  const long double weapons = TextToReal(words[4]).Value();
+  const long double shields = TextToReal(words[5]).Value();
+  const long double cargo = TextToReal(words[6]).Value();
+  const long double parts = drive + weapons + shields + cargo;
+  const long double extra_guns = (weapons / 2.0L) * (guns - 1.0L);
+  return Real6::FromLongDouble(parts + extra_guns);
+}
+
+/// Converts the design tables from the current position on.
+void ConvertOwnDesigns(Run& run) {
+  run.Say("Your ship types ");
+  std::string_view line;
+  while (run.source.SeekTail("Ship Designs", false, &line)) {
+    run.WriteLine("\t\tYour Ship Types");
+    if (!run.source.SeekKey("NDAWSC", &line)) FatalStop(104);
+    run.WriteLine("");
+    run.WriteLine(std::string(line) + " M");
+    line = run.source.ReadLine();
+    do {
+      const WordList words = SplitWords(line);
+      run.WriteLine(std::string(line) + " " + RealToText(DesignMass(words), 1, 2));
+      line = run.source.ReadLine();
+      run.Say(".");
+    } while (!line.empty());
+    run.WriteLine("");
+  }
+  run.SayLine();
+}
+
+/// The ship-type line rebuilt from one group line of another race: a part
+/// shown in the group counts 1.00, and whatever mass the parts leave over
+/// is taken for a cargo hold.
+std::string RebuildShipType(const WordList& words) {
+  long double rest = TextToReal(words[7]).Value();
+  long double mass = 0.0L;
+  const bool has_drive = TextToReal(words[3]).Value() > 0.0L;
+  const std::int32_t guns = TextToInt(words[4]);
+  const bool has_shields = TextToReal(words[6]).Value() > 0.0L;
+  if (has_drive) {
+    rest = Round6(rest - 1.0L);
+    mass = Round6(mass + 1.0L);
+  }
+  if (guns > 0) {
+    const long double extra = static_cast<long double>(guns - 1) / 2.0L;
+    rest = Round6((rest - 1.0L) - extra);
+    mass = Round6((mass + 1.0L) + extra);
+  }
+  if (has_shields) {
+    rest = Round6(rest - 1.0L);
+    mass = Round6(mass + 1.0L);
+  }
+  const bool has_cargo = rest > 0.0L;
+  if (has_cargo) mass = Round6(mass + 1.0L);
+
+  const auto part = [](bool shown) { return std::string(shown ? "1.00" : "0"); };
+  std::string out(words[2]);
+  out += " " + part(has_drive);
+  out += " ";
+  out += words[4];
+  out += " " + part(guns > 0);
+  out += " " + part(has_shields);
+  out += " " + part(has_cargo);
+  out += " " + RealToText(Real6::FromLongDouble(mass), 1, 2);
+  return out;
+}
+
+/// All group tables of one race, in report order, under one heading.
+void ConvertRaceShipTypes(Run& run, const std::string& race) {
+  const std::string heading = race + " Groups";
+  bool any_table = false;
+  std::string_view line;
+  while (run.source.SeekTail(heading, false, &line)) {
+    if (!any_table) {
+      run.WriteLine("\t\t" + race + " Ship Types");
+      run.WriteLine("");
+      run.WriteLine("N D A W S C M");
+      run.Say(race + " Ship Types ");
+      any_table = true;
+    }
+    if (!run.source.SeekKey("#NVAW", &line)) FatalStop(214);
+    line = run.source.ReadLine();
+    do {
+      run.WriteLine(RebuildShipType(SplitWords(line)));
+      line = run.source.ReadLine();
+      run.Say(".");
+    } while (!line.empty());
+  }
+  if (any_table) {
+    run.WriteLine("");
+    run.SayLine();
+  }
+}
+
+}  // namespace
+
+void ConvertShipTypes(Run& run) {
+  ConvertOwnDesigns(run);
+  // The closing empty entry of the race list names no race; as a heading
+  // key it would take every line that ends in " Groups".
+  for (const std::string& race : run.race_list)
+    if (!race.empty()) ConvertRaceShipTypes(run, race);
+  run.source.Rewind();
+}
 
 }  // namespace turnconv

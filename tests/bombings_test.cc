@@ -1,0 +1,143 @@
+// The bombings section: planet numbers, the target's column order and the
+// read position left for the incoming groups.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "driver/output.h"
+#include "driver/run.h"
+#include "driver/stop.h"
+#include "driver/workspace.h"
+#include "sections/sections.h"
+#include "test_support.h"
+#include "text/numbers.h"
+
+namespace turnconv {
+namespace {
+
+using testing::Lines;
+
+/// The bombings section on an in-memory report. The catalogue holds Gamma
+/// (1), a planet this report does not name (2), Alpha (3 to 12, the last
+/// one counts) and Beta (13).
+struct SectionRun {
+  explicit SectionRun(std::string report)
+      : run(SourceReport(std::move(report)), console, input, workspace) {
+    run.SetTarget(&target);
+    run.catalogue.StartSurvey(100);
+    run.catalogue.AppendPlanet(TextToReal("1"), TextToReal("1"), "Gamma");
+    run.catalogue.AppendPlanet(TextToReal("2"), TextToReal("2"), "");
+    for (int n = 3; n <= 12; ++n)
+      run.catalogue.AppendPlanet(TextToReal("3"), TextToReal("3"), "Alpha");
+    run.catalogue.AppendPlanet(TextToReal("4"), TextToReal("4"), "Beta");
+  }
+  int Convert() {
+    try {
+      ConvertBombings(run);
+    } catch (const StopRun& stop) {
+      return stop.code;
+    }
+    return -1;
+  }
+
+  StringOutput console;
+  StringOutput target;
+  std::istringstream input;
+  MemoryWorkspace workspace;
+  Run run;
+};
+
+const std::string kHead = Lines({"\t\tBombings", "", "W O # N P I P $ M C A"});
+
+TEST(BombingsTest, TableAndReadPositionAfterIt) {
+  SectionRun s(Lines({"Zorg Groups",
+                      "",
+                      "   Bombings",
+                      "",
+                      " O  N  P  I  $  M  C  P",
+                      "Zorg Alpha 500.00 250.00 15.00 3.00 20.00 100.00",
+                      "Quarrl\tBeta\t500\t7\t1\t2\t3\t4",
+                      "",
+                      "Incoming Groups",
+                      "end"}));
+  EXPECT_EQ(s.Convert(), -1);
+  EXPECT_EQ(s.target.text(),
+            kHead +
+                Lines({"Unidentyfied Zorg 12 Alpha 500.00 250.00 100.00 15.00 3.00 20.00 250.00 Wiped",
+                       "Unidentyfied Quarrl 13 Beta 500 7 4 1 2 3 7 Wiped", ""}));
+  EXPECT_EQ(s.console.text(), "Bombings ..\r\n");
+  EXPECT_EQ(s.run.source.ReadLine(), "Incoming Groups");
+}
+
+TEST(BombingsTest, OddLines) {
+  const struct {
+    const char* name;
+    const char* line;
+    const char* written;
+  } cases[] = {
+      {"empty first line", "", "Unidentyfied  2         Wiped"},
+      {"blanks only", "   ", "Unidentyfied   2         Wiped"},
+      {"short line", "Zorg Gamma 10", "Unidentyfied Zorg 1 Gamma 10       Wiped"},
+      {"extra words", "Zorg Gamma 1 2 3 4 5 6 7 8", "Unidentyfied Zorg 1 Gamma 1 2 6 3 4 5 2 Wiped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionRun s(Lines({"Bombings", "ONPI$MCP", c.line, "", "end"}));
+    EXPECT_EQ(s.Convert(), -1);
+    EXPECT_EQ(s.target.text(), kHead + Lines({c.written, ""}));
+  }
+}
+
+TEST(BombingsTest, TableAtTheEndOfTheReport) {
+  SectionRun s("Bombings\r\nONPI$MCP\r\nZorg Gamma 1 2 3 4 5 6");
+  EXPECT_EQ(s.Convert(), -1);
+  EXPECT_EQ(s.target.text(), kHead + Lines({"Unidentyfied Zorg 1 Gamma 1 2 6 3 4 5 2 Wiped", ""}));
+  EXPECT_EQ(s.console.text(), "Bombings .\r\n");
+}
+
+TEST(BombingsTest, MissingSectionWritesNothing) {
+  const struct {
+    const char* name;
+    std::string report;
+    const char* first_line;
+  } cases[] = {
+      {"none", Lines({"Battle at Alpha", "ONPI$MCP", "Zorg Alpha 1 2 3 4 5 6", "", "end"}),
+       "Battle at Alpha"},
+      {"section line last", Lines({"x", "Bombings"}), "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionRun s(c.report);
+    s.run.source.ReadLine();
+    EXPECT_EQ(s.Convert(), -1);
+    EXPECT_EQ(s.target.text(), "");
+    EXPECT_EQ(s.console.text(), "");
+    EXPECT_EQ(s.run.source.ReadLine(), c.first_line);
+  }
+}
+
+TEST(BombingsTest, Stops) {
+  const struct {
+    const char* name;
+    std::string report;
+    int code;
+    std::string written;
+  } cases[] = {
+      {"no column header", Lines({"Bombings", "Zorg Alpha 1 2 3 4 5 6", "", "end"}), 42,
+       Lines({"\t\tBombings", ""})},
+      {"unknown planet",
+       Lines({"Bombings", "ONPI$MCP", "Zorg Alpha 1 2 3 4 5 6", "Zorg Nowhere 1 2 3 4 5 6", "",
+              "end"}),
+       41, kHead + Lines({"Unidentyfied Zorg 12 Alpha 1 2 6 3 4 5 2 Wiped"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionRun s(c.report);
+    EXPECT_EQ(s.Convert(), c.code);
+    EXPECT_EQ(s.target.text(), c.written);
+  }
+}
+
+}  // namespace
+}  // namespace turnconv
