@@ -4,6 +4,7 @@
 #define TURNCONV_TESTS_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -107,12 +108,23 @@ struct BinaryResult {
 inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
                               const std::string& input = "") {
   dir.Write(".stdin", input);
+  BinaryResult result;
+#ifdef _WIN32
+  // cmd.exe quotes with double quotes only, and the scratch directory may
+  // lie on another drive than the binary, hence the full path and "cd /d".
+  const std::string binary =
+      std::filesystem::absolute(TURNCONV_BINARY).make_preferred().string();
+  std::string command = "cd /d \"" + dir.path().string() + "\" && \"" + binary + "\"";
+  for (const std::string& arg : args) command += " \"" + arg + "\"";
+  command += " < .stdin > .stdout 2>&1";
+  result.status = std::system(command.c_str());
+#else
   std::string command = "cd '" + dir.path().string() + "' && '" TURNCONV_BINARY "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " < .stdin > .stdout 2>&1";
   const int raw = std::system(command.c_str());
-  BinaryResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
   result.console = dir.Read(".stdout");
   std::filesystem::remove(dir.path() / ".stdin");
   std::filesystem::remove(dir.path() / ".stdout");

@@ -9,7 +9,17 @@
 #include "driver/disk_workspace.h"
 #include "driver/stop.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The console lines end with CR LF already; a text-mode stdout would
+  // make each of them CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   turnconv::DiskWorkspace workspace;
   turnconv::StreamOutput console(stdout, "the console", false);
