@@ -1,8 +1,60 @@
+// Other groups: every other race's group table, with drive, shield and
+// cargo columns rebuilt from what the source report shows of each group.
+#include <string>
+#include <string_view>
+
 #include "driver/run.h"
+#include "driver/stop.h"
+#include "sections/group_columns.h"
 #include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace turnconv {
+namespace {
 
-void ConvertOtherGroups(Run&) {}
+std::string OtherGroupLine(const WordList& words) {
+  const GroupColumns columns = RebuildGroupColumns(
+      TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
+  std::string out(words[1]);
+  out += " ";
+  out += words[2];
+  out += " " + RealToText(columns.drive, 1, 2) + " ";
+  out += words[5];
+  out += " " + RealToText(columns.shield, 1, 2) + columns.cargo_text;
+  out += words[8];
+  out += " 0 ";
+  out += words[7];
+  return out;
+}
+
+}  // namespace
+
+void ConvertOtherGroups(Run& run) {
+  run.Say("Other groups ");
+  std::string_view line;
+  // Searched on from the end of the player's own groups; the last, failed
+  // search leaves the report rewound.
+  while (run.source.SeekTail("Groups", false, &line)) {
+    const WordList title = SplitWords(line);
+    if (title[1] == "Incoming") continue;
+    if (!run.source.SeekKey("#NVAWS", &line)) FatalStop(108);
+    std::string heading = "\t\t";
+    heading += title[1];
+    heading += " ";
+    heading += title[2];
+    run.WriteLine(heading);
+    run.WriteLine("");
+    run.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
+    line = run.source.ReadLine();
+    do {
+      run.WriteLine(OtherGroupLine(SplitWords(line)));
+      run.Say(".");
+      line = run.source.ReadLine();
+    } while (!line.empty());
+    run.WriteLine("");
+  }
+  run.SayLine();
+}
 
 }  // namespace turnconv

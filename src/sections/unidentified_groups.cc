@@ -1,8 +1,126 @@
+// Unidentified groups: the source report shows them only as "-" on its
+// text map. Every such map cell is listed by the position of its centre,
+// moved into the target's frame.
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "driver/run.h"
+#include "driver/stop.h"
 #include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/real6.h"
+#include "text/words.h"
 
 namespace turnconv {
+namespace {
 
-void ConvertUnidentifiedGroups(Run&) {}
+constexpr int kMapRows = 45;
+
+/// The lines above and below the map rows: exactly 72 "-", nothing else.
+bool IsMapFrameLine(std::string_view line) {
+  return line.size() == 72 && line.find_first_not_of('-') == std::string_view::npos;
+}
+
+/// The corner words end in a comma ("100.00,").
+std::string_view WithoutLastCharacter(std::string_view word) {
+  return word.empty() ? word : word.substr(0, word.size() - 1);
+}
+
+/// The display column after a tab at `column`: the next of the stops
+/// 1, 9, ..., 73; from column 65 on always 73.
+int NextTabStop(int column) {
+  static constexpr std::array<int, 10> kTabStops = {1, 9, 17, 25, 33, 41, 49, 57, 65, 73};
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < 9; ++i)
+    if (kTabStops[i] <= column) last = i;
+  return kTabStops[last + 1];
+}
+
+/// The map's corners in source coordinates: top right (xa, ya), bottom
+/// left (xb, yb).
+struct MapGeometry {
+  long double xa = 0, ya = 0, xb = 0, yb = 0;
+  long double width = 0, height = 0;
+};
+
+MapGeometry ReadMapGeometry(Run& run) {
+  run.source.Rewind();
+  std::string_view corner_above = run.source.ReadLine();
+  std::string_view line = corner_above;
+  do {
+    corner_above = line;
+    line = run.source.ReadLine();
+  } while (!IsMapFrameLine(line) && !run.source.AtEndOfReport());
+  if (run.source.AtEndOfReport()) FatalStop(100);
+
+  MapGeometry g;
+  const WordList above = SplitWords(corner_above);
+  g.xa = TextToReal(WithoutLastCharacter(above[3])).Value();
+  g.ya = TextToReal(above[4]).Value();
+
+  do {
+    line = run.source.ReadLine();
+  } while (!IsMapFrameLine(line) && !run.source.AtEndOfReport());
+  const std::string_view corner_below = run.source.ReadLine();
+  if (run.source.AtEndOfReport()) FatalStop(100);
+
+  const WordList below = SplitWords(corner_below);
+  g.xb = TextToReal(WithoutLastCharacter(below[1])).Value();
+  g.yb = TextToReal(below[2]).Value();
+  g.width = Round6(g.xa - g.xb);
+  g.height = Round6(g.ya - g.yb);
+  return g;
+}
+
+/// Target x of the centre of map column `col`. Each step is kept as a
+/// 6-byte real before the next one, as the game's own tables are computed.
+long double CellX(const MapGeometry& g, int col, int half_size) {
+  long double x = Round6(g.width / 72.0L * col - g.width / 72.0L / 2.0L);
+  x = Round6(x + g.xb);
+  return Round6(x + half_size);
+}
+
+/// Target y of the centre of map row `row`; the target's y grows downwards.
+long double CellY(const MapGeometry& g, int row, int half_size) {
+  long double y = Round6(g.height / 45.0L * row - g.height / 45.0L / 2.0L);
+  y = Round6(g.ya - y);
+  y = Round6(0.0L - y);
+  return Round6(y + half_size);
+}
+
+}  // namespace
+
+void ConvertUnidentifiedGroups(Run& run) {
+  // The corners are needed before any row can be placed, and a report
+  // without a complete map cannot be converted.
+  const MapGeometry geometry = ReadMapGeometry(run);
+
+  run.source.Rewind();
+  while (!IsMapFrameLine(run.source.ReadLine()) && !run.source.AtEndOfReport()) {
+  }
+  bool heading_written = false;
+  for (int row = 1; row <= kMapRows; ++row) {
+    const std::string_view line = run.source.ReadLine();
+    int col = 1;
+    for (const char c : line) {
+      if (c == '-') {
+        if (!heading_written) {
+          run.Say("Unidentified Groups ");
+          run.WriteLine("\t\tUnidentified Groups");
+          run.WriteLine("");
+          run.WriteLine("   X   Y");
+          heading_written = true;
+        }
+        const Real6 x = Real6::FromLongDouble(CellX(geometry, col, run.half_size));
+        const Real6 y = Real6::FromLongDouble(CellY(geometry, row, run.half_size));
+        run.WriteLine(RealToText(x, 1, 2) + " " + RealToText(y, 1, 2));
+        run.Say(".");
+      }
+      col = c == '\t' ? NextTabStop(col) : col + 1;
+    }
+  }
+  if (heading_written) run.SayLine();
+}
 
 }  // namespace turnconv

@@ -1,0 +1,175 @@
+// Unidentified groups read off the source report's text map.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "driver/run.h"
+#include "driver/stop.h"
+#include "driver/workspace.h"
+#include "sections/sections.h"
+#include "test_support.h"
+
+namespace turnconv {
+namespace {
+
+using testing::Lines;
+
+const std::string kFrame(72, '-');
+const std::string kCornerAbove = "-100.00, 100.00      100.00, 100.00";
+const std::string kCornerBelow = "-100.00, -100.00      100.00, -100.00";
+
+/// A source text map: the corner line above, a frame line, 45 rows (empty
+/// unless given), a frame line, the corner line below and a line after it.
+std::string TextMap(const std::map<int, std::string>& rows,
+                    const std::string& above = kCornerAbove,
+                    const std::string& below = kCornerBelow) {
+  std::string out = Lines({"Incoming Groups", "", above, kFrame});
+  for (int row = 1; row <= 45; ++row) {
+    auto it = rows.find(row);
+    out += (it == rows.end() ? std::string() : it->second) + "\r\n";
+  }
+  return out + Lines({kFrame, below, "Your Worlds"});
+}
+
+/// Runs the section alone on a report, with the given half galaxy size.
+struct MapRun {
+  explicit MapRun(std::string report, int half_size = 100)
+      : run(SourceReport(std::move(report)), console, input, workspace) {
+    run.SetTarget(&target);
+    run.half_size = static_cast<std::int16_t>(half_size);
+  }
+  /// The stop code, or -1 when the section ran to its end.
+  int Convert() {
+    try {
+      ConvertUnidentifiedGroups(run);
+    } catch (const StopRun& stop) {
+      return stop.code;
+    }
+    return -1;
+  }
+  StringOutput console, target;
+  std::istringstream input;
+  MemoryWorkspace workspace;
+  Run run;
+};
+
+const std::string kHeading = Lines({"\t\tUnidentified Groups", "", "   X   Y"});
+
+TEST(UnidentifiedGroupsTest, CellCentresInTargetFrame) {
+  // Row 23 also holds planets and other marks, which are not groups.
+  MapRun m(TextMap({{1, "-"},
+                    {2, "\t-"},
+                    {23, "  o   +   *                         -    o"},
+                    {45, std::string(71, ' ') + "-"}}));
+  EXPECT_EQ(m.Convert(), -1);
+  EXPECT_EQ(m.target.text(),
+            kHeading + Lines({"1.39 2.22", "23.61 6.67", "101.39 100.00", "198.61 197.78"}));
+  EXPECT_EQ(m.console.text(), "Unidentified Groups ....\r\n");
+}
+
+TEST(UnidentifiedGroupsTest, ListedRowByRowLeftToRight) {
+  // Corners 0..72 by 0..45 with no shift put a cell's centre at
+  // (col - 0.5, row - 45.5), so each line shows the cell it came from.
+  const std::string above = "0.00, 45.00      72.00, 45.00";
+  const std::string below = "0.00, 0.00      72.00, 0.00";
+  MapRun m(TextMap({{3, " -  -"}, {1, "-- x -"}}, above, below), 0);
+  EXPECT_EQ(m.Convert(), -1);
+  EXPECT_EQ(m.target.text(),
+            kHeading + Lines({"0.50 -44.50", "1.50 -44.50", "5.50 -44.50", "1.50 -42.50",
+                              "4.50 -42.50"}));
+}
+
+TEST(UnidentifiedGroupsTest, TabsAdvanceToDisplayColumns) {
+  // With these corners and no shift, target x is the display column - 0.5.
+  const std::string above = "0.00, 45.00      72.00, 45.00";
+  const std::string below = "0.00, 0.00      72.00, 0.00";
+  const struct {
+    const char* name;
+    std::string row;
+    const char* x;
+  } cases[] = {
+      {"tab at column 1", "\t-", "8.50"},
+      {"tab inside the first stop", "abc\t-", "8.50"},
+      {"tab at column 8", "1234567\t-", "8.50"},
+      {"tab right on a stop", "12345678\t-", "16.50"},
+      {"two tabs", "\t\t-", "16.50"},
+      {"tab at column 65", std::string(64, 'x') + "\t-", "72.50"},
+      {"beyond the map's width", std::string(75, 'x') + "-", "75.50"},
+      {"tab beyond column 73 goes back to it", std::string(80, 'x') + "\t-", "72.50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapRun m(TextMap({{45, c.row}}, above, below), 0);
+    EXPECT_EQ(m.Convert(), -1);
+    EXPECT_EQ(m.target.text(), kHeading + Lines({std::string(c.x) + " -0.50"}));
+  }
+}
+
+TEST(UnidentifiedGroupsTest, EveryStepKeptAsSixByteReal) {
+  // These corners put the centre of row 8, column 59 on a half cent in
+  // both coordinates (156.775, 116.325); only storing each step as a
+  // 6-byte real, in order, rounds both up.
+  MapRun m(TextMap({{8, std::string(58, ' ') + "-"}}, "x, y 90.84, 0.41",
+                   "-90.84, -100.00 z"));
+  EXPECT_EQ(m.Convert(), -1);
+  EXPECT_EQ(m.target.text(), kHeading + Lines({"156.78 116.33"}));
+}
+
+TEST(UnidentifiedGroupsTest, CornerWordsThatAreNoNumbersReadAsZero) {
+  MapRun m(TextMap({{10, "   -"}}, "a b c, d", "e, f"));
+  EXPECT_EQ(m.Convert(), -1);
+  EXPECT_EQ(m.target.text(), kHeading + Lines({"100.00 100.00"}));
+}
+
+TEST(UnidentifiedGroupsTest, MapWithoutGroupsWritesNothing) {
+  MapRun m(TextMap({{5, "  o  +  *"}}));
+  EXPECT_EQ(m.Convert(), -1);
+  EXPECT_EQ(m.target.text(), "");
+  EXPECT_EQ(m.console.text(), "");
+}
+
+TEST(UnidentifiedGroupsTest, IncompleteMapStops) {
+  const std::string rows = [] {
+    std::string out;
+    for (int row = 1; row <= 45; ++row) out += "\r\n";
+    return out;
+  }();
+  const struct {
+    const char* name;
+    std::string report;
+  } cases[] = {
+      {"no map at all", Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons", "-", "Your Worlds"})},
+      {"frame line with a trailing blank",
+       Lines({"x", kCornerAbove, kFrame + " "}) + rows + Lines({kFrame + " ", kCornerBelow, "x"})},
+      {"first frame line is the last line", Lines({"x", kCornerAbove, kFrame})},
+      {"no second frame line", Lines({"x", kCornerAbove, kFrame}) + rows + Lines({kCornerBelow})},
+      {"second frame line is the last line",
+       Lines({"x", kCornerAbove, kFrame}) + rows + Lines({kFrame})},
+      {"corner line below is the last line",
+       Lines({"x", kCornerAbove, kFrame}) + rows + Lines({kFrame, kCornerBelow})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapRun m(c.report);
+    EXPECT_EQ(m.Convert(), 100);
+    EXPECT_EQ(m.target.text(), "");
+  }
+}
+
+TEST(UnidentifiedGroupsTest, RowsPastTheEndOfTheReportAreEmpty) {
+  // A map cut short: the map is always taken as 45 rows, so the second
+  // frame line (72 groups) and the corner line below it (3) are read as
+  // rows 2 and 3, and the rows after the report's end read as empty.
+  const std::string report =
+      Lines({"x", kCornerAbove, kFrame, "-", kFrame, kCornerBelow, "end"});
+  MapRun m(report);
+  EXPECT_EQ(m.Convert(), -1);
+  const std::string text = m.target.text();
+  EXPECT_EQ(text.substr(0, kHeading.size() + 22), kHeading + Lines({"1.39 2.22", "1.39 6.67"}));
+  EXPECT_EQ(m.console.text(), "Unidentified Groups " + std::string(76, '.') + "\r\n");
+}
+
+}  // namespace
+}  // namespace turnconv
