@@ -1,8 +1,157 @@
+// The planet lists: every planet under its catalogue number, moved into
+// the target's frame, with its S and R values kept in the catalogue.
+#include <string>
+
 #include "driver/run.h"
 #include "sections/sections.h"
+#include "text/numbers.h"
+#include "text/words.h"
 
 namespace turnconv {
 
-void ConvertPlanets(Run&) {}
+namespace {
+
+constexpr const char* kInhabitedColumns = "  #  X   Y     N\t\t     S\t P   I   R  P   $  M  C  L";
+constexpr const char* kOtherColumns = "  #  X   Y     N\t\t     S\t   R  $  M";
+
+std::string Real(Real6 value) { return RealToText(value, 1, 2); }
+
+// The catalogue's planet scan passes over column titles and lines without a
+// position; they are no planets here either, so that a stray line never
+// puts a planet at the galaxy's centre into the map file.
+bool IsPlanetLine(const WordList& w) { return w[1] != "X" && !w[2].empty() && w[2] != " "; }
+
+// The source measures from the galaxy's middle with y growing upwards, the
+// target from its corner with y growing downwards.
+std::string TargetPosition(const Run& run, Real6 x, Real6 y) {
+  const long double half = run.half_size;
+  return Real(Real6::FromLongDouble(x.Value() + half)) + " " +
+         Real(Real6::FromLongDouble(half - y.Value()));
+}
+
+// Your planets or a race's: the report's S and R values replace the
+// catalogue's.
+void ConvertInhabited(Run& run, std::string_view owner, bool own) {
+  run.WriteLine("\t\t" + std::string(owner) + " Planets");
+  run.WriteLine("");
+  run.WriteLine(kInhabitedColumns);
+  for (std::string_view raw = run.source.ReadLine(); !raw.empty();
+       raw = run.source.ReadLine()) {
+    std::string line(raw);
+    // Your planet lines carry a mark in their first two columns.
+    if (own)
+      for (std::size_t k = 0; k < 2 && k < line.size(); ++k) line[k] = ' ';
+    const WordList w = SplitWords(line);
+    if (!IsPlanetLine(w)) continue;
+    const Real6 x = TextToReal(w[2]);
+    const Real6 y = TextToReal(w[3]);
+    const Real6 r = TextToReal(w[4]);
+    const Real6 s = TextToReal(w[5]);
+    const int number = run.catalogue.FindOrAddPlanet(x, y, r, s);
+    MapRecord& entry = run.catalogue.Record(number);
+    entry.s = s;
+    entry.r = r;
+    const long double p = TextToReal(w[6]).Value();
+    const long double i = TextToReal(w[7]).Value();
+    const std::string l = Real(Real6::FromLongDouble(i + (p - i) / 4.0L));
+
+    std::string out = IntToText(number) + "  " + TargetPosition(run, x, y) + " " +
+                      std::string(w[1]) + " " + Real(s) + " " + std::string(w[6]) + " " +
+                      std::string(w[7]) + " " + Real(r) + " ";
+    if (!w[11].empty()) {
+      out += std::string(w[11]) + " " + std::string(w[8]) + " " + std::string(w[9]) + " " +
+             std::string(w[10]) + " " + l;
+    } else {
+      // A planet not seen this turn: word 8 is the turn it was last seen,
+      // in brackets.
+      const std::string_view seen = w[8].size() >= 2 ? w[8].substr(1, w[8].size() - 2) : "";
+      out += "seen_on_" + std::string(seen) + " 0 0 0 " + l;
+    }
+    run.WriteLine(out);
+    run.Say(own ? "*" : "+");
+  }
+  run.WriteLine("");
+}
+
+// The lines of four or more words of the other-worlds table: an S or R
+// value never drops below what the catalogue holds.
+void ConvertUninhabited(Run& run) {
+  bool titled = false;
+  for (std::string_view raw = run.source.ReadLine(); !raw.empty();
+       raw = run.source.ReadLine()) {
+    const WordList w = SplitWords(raw);
+    if (w.Count() < 4 || !IsPlanetLine(w)) continue;
+    if (!titled) {
+      run.WriteLine("\t\tUninhabited Planets");
+      run.WriteLine("");
+      run.WriteLine(kOtherColumns);
+      titled = true;
+    }
+    const Real6 x = TextToReal(w[2]);
+    const Real6 y = TextToReal(w[3]);
+    const Real6 r = TextToReal(w[4]);
+    const Real6 s = TextToReal(w[5]);
+    const int number = run.catalogue.FindOrAddPlanet(x, y, r, s);
+    MapRecord& entry = run.catalogue.Record(number);
+    if (entry.s.Value() < s.Value()) entry.s = s;
+    if (entry.r.Value() < r.Value()) entry.r = r;
+    run.WriteLine(IntToText(number) + "  " +
+                  TargetPosition(run, x, y) + "  " + std::string(w[1]) + "  " + Real(entry.s) +
+                  "  " + Real(entry.r) + " 0 0");
+    run.Say("o");
+  }
+  if (titled) run.WriteLine("");
+}
+
+// The shorter lines of the other-worlds table: a position only, shown with
+// the S and R values that earlier turns recorded.
+void ConvertUnidentified(Run& run) {
+  run.source.Rewind();
+  std::string_view line;
+  if (!run.source.SeekKey("OtherWorlds", &line)) return;
+  bool titled = false;
+  for (std::string_view raw = run.source.ReadLine(); !raw.empty();
+       raw = run.source.ReadLine()) {
+    const WordList w = SplitWords(raw);
+    if (w.Count() >= 4 || !IsPlanetLine(w)) continue;
+    if (!titled) {
+      run.WriteLine("\t\tUnidentyfied Planets");
+      run.WriteLine("");
+      run.WriteLine(kOtherColumns);
+      titled = true;
+    }
+    const Real6 x = TextToReal(w[2]);
+    const Real6 y = TextToReal(w[3]);
+    const int number = run.catalogue.FindOrAddPlanet(x, y, Real6(), Real6());
+    const MapRecord& entry = run.catalogue.Record(number);
+    run.WriteLine(IntToText(number) + "  " + TargetPosition(run, x, y) + " " +
+                  std::string(w[1]) + " " + Real(entry.s) + " 0 0 " + Real(entry.r) +
+                  " 0 0 0 0 0 0");
+    run.Say(".");
+  }
+  if (titled) run.WriteLine("");
+}
+
+}  // namespace
+
+void ConvertPlanets(Run& run) {
+  run.source.Rewind();
+  run.Say("Planets ");
+  std::string_view heading;
+  while (run.source.SeekTail("Worlds", false, &heading)) {
+    const WordList w = SplitWords(heading);
+    if (w[1] == "Your") {
+      std::string_view columns;
+      if (!run.source.SeekKey("XYR", &columns)) FatalStop(107);
+      ConvertInhabited(run, w[1], true);
+    } else if (w[1] == "Other") {
+      ConvertUninhabited(run);
+    } else {
+      ConvertInhabited(run, w[1], false);
+    }
+  }
+  ConvertUnidentified(run);
+  run.SayLine();
+}
 
 }  // namespace turnconv
