@@ -1,0 +1,224 @@
+// Incoming groups, the routing table and ships in production.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include "driver/run.h"
+#include "driver/stop.h"
+#include "driver/workspace.h"
+#include "sections/sections.h"
+#include "test_support.h"
+
+namespace turnconv {
+namespace {
+
+using testing::Lines;
+
+/// One section run on its own: a source report, a catalogue of named
+/// planets (numbered from 1 in the order given), target and console.
+struct SectionRun {
+  SectionRun(std::string report, std::initializer_list<const char*> planets)
+      : run(SourceReport(std::move(report)), console, input, workspace) {
+    run.SetTarget(&target);
+    run.catalogue.StartSurvey(200);
+    for (const char* name : planets) run.catalogue.AppendPlanet(Real6(), Real6(), name);
+  }
+  /// The stop code, or -1 when the section ran to its end.
+  int Convert(void (*convert)(Run&)) {
+    try {
+      convert(run);
+    } catch (const StopRun& stop) {
+      return stop.code;
+    }
+    return -1;
+  }
+  StringOutput console, target;
+  std::istringstream input;
+  MemoryWorkspace workspace;
+  Run run;
+};
+
+// ---- Incoming groups ----
+
+TEST(IncomingGroupsTest, TableKeptWithFullPlanetNames) {
+  SectionRun s(Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons",
+                      "   Incoming  Groups",
+                      "",
+                      "  O    D    R    S    M",
+                      "pha    ta    12.40   3.50   20.00",
+                      "\tta\tpha 1 2 3 4 5 6",
+                      "",
+                      "Your Worlds"}),
+               {"Alpha", "Beta"});
+  EXPECT_EQ(s.Convert(ConvertIncomingGroups), -1);
+  EXPECT_EQ(s.target.text(), Lines({"   Incoming  Groups", "", "  O    D    R    S    M",
+                                    "Alpha Beta 12.40 3.50 20.00", "Beta Alpha 1 2 3", ""}));
+  EXPECT_EQ(s.console.text(), "Incoming groups ...\r\n");
+  EXPECT_EQ(s.run.source.ReadLine(), "Nebrix Trevalor Nova9 Turn 12 Report Zorgons");
+}
+
+TEST(IncomingGroupsTest, TableShapes) {
+  const std::string head = Lines({"Incoming Groups", "", "O D R S M"});
+  const struct {
+    const char* name;
+    std::string rows;  // source lines after the column header
+    std::string table; // target lines after the column header
+    const char* dots;
+  } cases[] = {
+      {"no groups", Lines({"", "pha ta 1 2 3"}), Lines({""}), "."},
+      // A missing name completes like an empty one: to the last planet.
+      {"short line", Lines({"pha", ""}), Lines({"Alpha Gamma   ", ""}), ".."},
+      {"unknown names stay", Lines({"xyz Zeta 1 2 3", ""}), Lines({"xyz Zeta 1 2 3", ""}), ".."},
+      {"report ends inside the table", "pha ta 1 2 3\r\n", Lines({"Alpha Beta 1 2 3", ""}), ".."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionRun s(head + c.rows, {"Alpha", "Beta", "Gamma"});
+    EXPECT_EQ(s.Convert(ConvertIncomingGroups), -1);
+    EXPECT_EQ(s.target.text(), head + c.table);
+    EXPECT_EQ(s.console.text(), std::string("Incoming groups ") + c.dots + "\r\n");
+  }
+}
+
+TEST(IncomingGroupsTest, SearchesOnFromCurrentPosition) {
+  const std::string report = Lines({"Incoming Groups", "O D R S M", "pha ta 1 2 3", "",
+                                    "Bombings", "", "Planets follow"});
+  SectionRun s(report, {"Alpha", "Beta"});
+  std::string_view line;
+  ASSERT_TRUE(s.run.source.SeekKey("Bombings", &line));
+  EXPECT_EQ(s.Convert(ConvertIncomingGroups), -1);
+  EXPECT_EQ(s.target.text(), "");
+  EXPECT_EQ(s.console.text(), "");
+  EXPECT_EQ(s.run.source.ReadLine(), "Incoming Groups");  // rewound
+}
+
+TEST(IncomingGroupsTest, MissingColumnHeaderStops) {
+  SectionRun s(Lines({"Incoming Groups", "", "pha ta 1 2 3", "", "end"}), {"Alpha", "Beta"});
+  EXPECT_EQ(s.Convert(ConvertIncomingGroups), 106);
+  EXPECT_EQ(s.target.text(), Lines({"Incoming Groups", ""}));
+  EXPECT_EQ(s.console.text(), "Incoming groups ");
+}
+
+// ---- Routing table ----
+
+const std::string kRoutesHead = Lines({"\t\tYour Routes", "", "N  $  M  C  E"});
+
+TEST(RoutingTableTest, CellsWrittenWithFullNames) {
+  SectionRun s(Lines({"Routing Table", "", "   N    $    M    C    E",
+                      "pha     -     ta     mma     -", "-\t-\t-\t-\tta",
+                      "ta ta pha pha mma", "", "Ships in Production"}),
+               {"Alpha", "Beta", "Gamma"});
+  EXPECT_EQ(s.Convert(ConvertRoutingTable), -1);
+  EXPECT_EQ(s.target.text(), kRoutesHead + Lines({"Alpha - Beta Gamma -", "- - - - Beta",
+                                                  "Beta Beta Alpha Alpha Gamma", ""}));
+  EXPECT_EQ(s.console.text(), "Routing table ...\r\n");
+  EXPECT_EQ(s.run.source.ReadLine(), "Routing Table");  // rewound
+}
+
+TEST(RoutingTableTest, OddCells) {
+  const std::string head = Lines({"Routing Table", "N $ M C E"});
+  const struct {
+    const char* name;
+    std::string rows;
+    std::string table;
+    const char* dots;
+  } cases[] = {
+      // Missing cells complete like empty names, to the last planet.
+      {"short line", Lines({"pha -", ""}), Lines({"Alpha - Gamma Gamma Gamma", ""}), "."},
+      // An empty first line is a route too, and the table goes on after it.
+      {"empty first line", Lines({"", "pha - - - -", ""}),
+       Lines({"Gamma Gamma Gamma Gamma Gamma", "Alpha - - - -", ""}), ".."},
+      {"dash-like cells are names", Lines({"-- x- - mm -", ""}),
+       Lines({"-- x- - Gamma -", ""}), "."},
+      {"words after the fifth", Lines({"- - - - - pha ta", ""}), Lines({"- - - - -", ""}), "."},
+      {"report ends inside the table", "pha - - - -\r\n- ta - - -",
+       Lines({"Alpha - - - -", "- Beta - - -", ""}), ".."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionRun s(head + c.rows, {"Alpha", "Beta", "Gamma"});
+    EXPECT_EQ(s.Convert(ConvertRoutingTable), -1);
+    EXPECT_EQ(s.target.text(), kRoutesHead + c.table);
+    EXPECT_EQ(s.console.text(), std::string("Routing table ") + c.dots + "\r\n");
+  }
+}
+
+TEST(RoutingTableTest, TableBeforeCurrentPositionIsLeftOut) {
+  SectionRun s(Lines({"Routing Table", "N $ M C E", "pha - - - -", "", "Other Worlds", "",
+                      "end"}),
+               {"Alpha"});
+  std::string_view line;
+  ASSERT_TRUE(s.run.source.SeekKey("OtherWorlds", &line));
+  EXPECT_EQ(s.Convert(ConvertRoutingTable), -1);
+  EXPECT_EQ(s.target.text(), "");
+  EXPECT_EQ(s.console.text(), "");
+  EXPECT_EQ(s.run.source.ReadLine(), "Routing Table");
+}
+
+TEST(RoutingTableTest, MissingColumnHeaderStops) {
+  SectionRun s(Lines({"Routing Table", "", "pha - - - -", "", "end"}), {"Alpha"});
+  EXPECT_EQ(s.Convert(ConvertRoutingTable), 107);
+  EXPECT_EQ(s.target.text(), kRoutesHead);
+  EXPECT_EQ(s.console.text(), "Routing table ");
+}
+
+// ---- Ships in production ----
+
+const std::string kProductionHead = Lines({"\t\tShips In Production", "", "# N S C P L M"});
+
+TEST(ShipsInProductionTest, LinesLedByPlanetNumber) {
+  SectionRun s(Lines({"Routing Table", "", "  Ships  in  Production", "",
+                      "  N   P   C   U", "Alpha   Cruiser   12.50   0.35",
+                      "Twin Scout 1.00 0.10 extra words", "Beta\tDrone", "", "Your Groups"}),
+               {"Twin", "Beta", "x", "y", "z", "Twin", "Alpha"});
+  // The search starts at the top of the report, as the routing table leaves it.
+  EXPECT_EQ(s.Convert(ConvertShipsInProduction), -1);
+  EXPECT_EQ(s.target.text(),
+            kProductionHead + Lines({"7 Alpha Cruiser 12.50 0.35 0 0",
+                                     "6 Twin Scout 1.00 0.10 0 0",  // the last of two Twins
+                                     "2 Beta Drone   0 0", ""}));
+  EXPECT_EQ(s.console.text(), "Prodtable ...\r\n");
+  EXPECT_EQ(s.run.source.ReadLine(), "Routing Table");  // rewound
+}
+
+TEST(ShipsInProductionTest, EmptyTableWritesNoLine) {
+  // An empty line right after the column titles names no planet; looking
+  // it up would stop the run, or pick a planet this report does not show.
+  SectionRun s(Lines({"Ships in Production", "N P C U", "", "Alpha Cruiser 1 2", ""}),
+               {"Alpha", ""});
+  EXPECT_EQ(s.Convert(ConvertShipsInProduction), -1);
+  EXPECT_EQ(s.target.text(), kProductionHead + Lines({""}));
+  EXPECT_EQ(s.console.text(), "Prodtable \r\n");
+}
+
+TEST(ShipsInProductionTest, Stops) {
+  {
+    SCOPED_TRACE("no column header");
+    SectionRun s(Lines({"Ships in Production", "", "Alpha Cruiser 1 2", "", "end"}), {"Alpha"});
+    EXPECT_EQ(s.Convert(ConvertShipsInProduction), 72);
+    EXPECT_EQ(s.target.text(), Lines({"\t\tShips In Production", ""}));
+    EXPECT_EQ(s.console.text(), "Prodtable ");
+  }
+  {
+    SCOPED_TRACE("planet not in the catalogue");
+    SectionRun s(Lines({"Ships in Production", "N P C U", "Alpha Cruiser 1 2",
+                        "alpha Cruiser 1 2", "", "end"}),
+                 {"Alpha"});
+    EXPECT_EQ(s.Convert(ConvertShipsInProduction), 41);
+    EXPECT_EQ(s.target.text(), kProductionHead + Lines({"1 Alpha Cruiser 1 2 0 0"}));
+    EXPECT_EQ(s.console.text(), "Prodtable .");
+  }
+}
+
+TEST(ShipsInProductionTest, NoSectionWritesNothing) {
+  SectionRun s(Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons", "Ships in Production"}),
+               {"Alpha"});
+  EXPECT_EQ(s.Convert(ConvertShipsInProduction), -1);  // a key on the last line is missed
+  EXPECT_EQ(s.target.text(), "");
+  EXPECT_EQ(s.console.text(), "");
+}
+
+}  // namespace
+}  // namespace turnconv
