@@ -2,14 +2,10 @@
 // target layout, the block-ending rules and the one-shot battle protocol.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "driver/output.h"
-#include "driver/run.h"
-#include "driver/stop.h"
-#include "driver/workspace.h"
 #include "sections/sections.h"
+#include "section_run.h"
 #include "test_support.h"
 #include "text/numbers.h"
 
@@ -20,29 +16,14 @@ using testing::Lines;
 
 /// The battles section on an in-memory report. The catalogue holds
 /// Gamma (1), Beta (2) and Alpha (3); the player's race is Humans.
-struct SectionRun {
-  explicit SectionRun(std::string report)
-      : run(SourceReport(std::move(report)), console, input, workspace) {
-    run.SetTarget(&target);
+struct BattlesRun : testing::SectionRun {
+  explicit BattlesRun(std::string report) : SectionRun(std::move(report)) {
     run.own_race_name = "Humans";
     run.catalogue.StartSurvey(100);
     for (const char* name : {"Gamma", "Beta", "Alpha"})
       run.catalogue.AppendPlanet(TextToReal("1"), TextToReal("2"), name);
   }
-  int Convert() {
-    try {
-      ConvertBattles(run);
-    } catch (const StopRun& stop) {
-      return stop.code;
-    }
-    return -1;
-  }
-
-  StringOutput console;
-  StringOutput target;
-  std::istringstream input;
-  MemoryWorkspace workspace;
-  Run run;
+  int Convert() { return SectionRun::Convert(ConvertBattles); }
 };
 
 std::string Protocol(const std::string& shot) {
@@ -50,7 +31,7 @@ std::string Protocol(const std::string& shot) {
 }
 
 TEST(BattlesTest, OneBattle) {
-  SectionRun s(Lines({"Nebrix Trevalor Nova9 Turn 12 Report Humans",
+  BattlesRun s(Lines({"Nebrix Trevalor Nova9 Turn 12 Report Humans",
                       "",
                       "   Battle at Alpha",
                       "",
@@ -89,7 +70,7 @@ TEST(BattlesTest, OneBattle) {
 // Each block ends on the next heading; the protocol names are not cleared
 // between battles, and a two-word line ends the whole section.
 TEST(BattlesTest, BattlesRunOnUntilABlockEndsOnAnotherLine) {
-  SectionRun s(Lines({"Battle at Alpha",
+  BattlesRun s(Lines({"Battle at Alpha",
                       "Zorg Groups",
                       "2 Fighter 40 1 1 0 3 2",
                       "Humans Groups",
@@ -121,7 +102,7 @@ TEST(BattlesTest, BattlesRunOnUntilABlockEndsOnAnotherLine) {
 }
 
 TEST(BattlesTest, ProtocolBeforeAnyGroupQualified) {
-  SectionRun s(Lines({"Battle at Alpha", "Zorg Groups", "1 Rock 0 0 0 0 2 1", "", "end"}));
+  BattlesRun s(Lines({"Battle at Alpha", "Zorg Groups", "1 Rock 0 0 0 0 2 1", "", "end"}));
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(),
             Lines({"\t\tBattle at (#3) Alpha", "Zorg Groups",
@@ -154,7 +135,7 @@ TEST(BattlesTest, BlockLineRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(Lines({"Battle at Alpha", "Quarrl Groups", c.line, "1 Tail 0 0 0 0 3 1",
+    BattlesRun s(Lines({"Battle at Alpha", "Quarrl Groups", c.line, "1 Tail 0 0 0 0 3 1",
                         "Other Text", "end"}));
     EXPECT_EQ(s.Convert(), -1);
     const std::string expected =
@@ -165,7 +146,7 @@ TEST(BattlesTest, BlockLineRules) {
 }
 
 TEST(BattlesTest, OwnGroupsAndTableOwners) {
-  SectionRun s(Lines({"Battle at Alpha",
+  BattlesRun s(Lines({"Battle at Alpha",
                       "2 Stray 20 0 0 0 5 2",  // before any title: no owner
                       "Humans Groups",
                       "2 Scout 30 0 0 0 2 2",
@@ -201,7 +182,7 @@ TEST(BattlesTest, FiringAndTargetChoice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(Lines({"Battle at Alpha", "Zorg Groups", c.group, "", "end"}));
+    BattlesRun s(Lines({"Battle at Alpha", "Zorg Groups", c.group, "", "end"}));
     EXPECT_EQ(s.Convert(), -1);
     const std::string& text = s.target.text();
     EXPECT_EQ(text.substr(text.find("\t\tBattle Protocol")), Protocol(c.shot));
@@ -209,7 +190,7 @@ TEST(BattlesTest, FiringAndTargetChoice) {
 }
 
 TEST(BattlesTest, EndOfReportEndsTheBlock) {
-  SectionRun s("Battle at Alpha\r\nZorg Groups\r\n\r\n3 Fighter 40 2 5 3 10 1");
+  BattlesRun s("Battle at Alpha\r\nZorg Groups\r\n\r\n3 Fighter 40 2 5 3 10 1");
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(),
             Lines({"\t\tBattle at (#3) Alpha", "Zorg Groups", "",
@@ -228,7 +209,7 @@ TEST(BattlesTest, NoBattle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(c.report);
+    BattlesRun s(c.report);
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), "");
     EXPECT_EQ(s.console.text(), "Battles \r\n");
@@ -236,12 +217,41 @@ TEST(BattlesTest, NoBattle) {
 }
 
 TEST(BattlesTest, UnknownPlanetStops) {
-  SectionRun s(Lines({"Battle at Alpha", "Zorg Groups", "Battle at Nowhere", "Zorg Groups", "",
+  BattlesRun s(Lines({"Battle at Alpha", "Zorg Groups", "Battle at Nowhere", "Zorg Groups", "",
                       "end"}));
   EXPECT_EQ(s.Convert(), 41);
   EXPECT_EQ(s.target.text(),
             Lines({"\t\tBattle at (#3) Alpha", "Zorg Groups"}) + Protocol("  fires on   : Destroyed"));
   EXPECT_EQ(s.console.text(), "Battles ..");
+}
+
+// Whole runs of the program. The first battle has no group that fires or
+// loses ships; a line of blanks ends the second block and the section, so
+// the battle at Gamma after it is not converted.
+TEST(BattlesBinaryTest, BattlesUpToALineOfBlanks) {
+  const testing::FixtureRun r = testing::RunFixture("battles_alpha.rep");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(testing::TextBetween(r.target, testing::kStatusTableEnd, testing::kTextMapStart),
+            Lines({"\t\tBattle at (#13) Beta", "", "Quarrl Groups",
+                   "1 Rock 0.00 0 0.00 1.00 MAT 1.00 1  In_Battle", ""}) +
+                Protocol("  fires on   : Destroyed") +
+                Lines({"\t\tBattle at (#12) Alpha", "Your Groups",
+                       "2 Scout 1.00 1.00 1.00 1.00 - 0.00 0  In_Battle", "Zorg Groups",
+                       "3 Fighter 20.00 5.00 2.08 1.00 MAT 5.50 1  In_Battle"}) +
+                Protocol("Zorg Fighter fires on Humans Scout : Destroyed"));
+  EXPECT_NE(r.console.find(Lines({"Your ship types ", "Battles .."})), std::string::npos)
+      << r.console;
+}
+
+TEST(BattlesBinaryTest, TwoWordLineEndsTheSection) {
+  const testing::FixtureRun r = testing::RunFixture("battles_two_word.rep");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(testing::TextBetween(r.target, testing::kStatusTableEnd, testing::kTextMapStart),
+            Lines({"\t\tBattle at (#12) Alpha", "Zorg Groups",
+                   "3 Fighter 20.00 5.00 2.08 1.00 MAT 5.50 1  In_Battle", "Humans Groups",
+                   "2 Scout 1.00 1.00 1.00 1.00 - 0.00 1  In_Battle"}) +
+                Protocol("Zorg Fighter fires on Humans Scout : Destroyed"));
+  EXPECT_NE(r.console.find(Lines({"Battles ."})), std::string::npos) << r.console;
 }
 
 }  // namespace

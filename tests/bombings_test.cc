@@ -2,14 +2,10 @@
 // read position left for the incoming groups.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "driver/output.h"
-#include "driver/run.h"
-#include "driver/stop.h"
-#include "driver/workspace.h"
 #include "sections/sections.h"
+#include "section_run.h"
 #include "test_support.h"
 #include "text/numbers.h"
 
@@ -21,10 +17,8 @@ using testing::Lines;
 /// The bombings section on an in-memory report. The catalogue holds Gamma
 /// (1), a planet this report does not name (2), Alpha (3 to 12, the last
 /// one counts) and Beta (13).
-struct SectionRun {
-  explicit SectionRun(std::string report)
-      : run(SourceReport(std::move(report)), console, input, workspace) {
-    run.SetTarget(&target);
+struct BombingsRun : testing::SectionRun {
+  explicit BombingsRun(std::string report) : SectionRun(std::move(report)) {
     run.catalogue.StartSurvey(100);
     run.catalogue.AppendPlanet(TextToReal("1"), TextToReal("1"), "Gamma");
     run.catalogue.AppendPlanet(TextToReal("2"), TextToReal("2"), "");
@@ -32,26 +26,13 @@ struct SectionRun {
       run.catalogue.AppendPlanet(TextToReal("3"), TextToReal("3"), "Alpha");
     run.catalogue.AppendPlanet(TextToReal("4"), TextToReal("4"), "Beta");
   }
-  int Convert() {
-    try {
-      ConvertBombings(run);
-    } catch (const StopRun& stop) {
-      return stop.code;
-    }
-    return -1;
-  }
-
-  StringOutput console;
-  StringOutput target;
-  std::istringstream input;
-  MemoryWorkspace workspace;
-  Run run;
+  int Convert() { return SectionRun::Convert(ConvertBombings); }
 };
 
 const std::string kHead = Lines({"\t\tBombings", "", "W O # N P I P $ M C A"});
 
 TEST(BombingsTest, TableAndReadPositionAfterIt) {
-  SectionRun s(Lines({"Zorg Groups",
+  BombingsRun s(Lines({"Zorg Groups",
                       "",
                       "   Bombings",
                       "",
@@ -83,14 +64,14 @@ TEST(BombingsTest, OddLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(Lines({"Bombings", "ONPI$MCP", c.line, "", "end"}));
+    BombingsRun s(Lines({"Bombings", "ONPI$MCP", c.line, "", "end"}));
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), kHead + Lines({c.written, ""}));
   }
 }
 
 TEST(BombingsTest, TableAtTheEndOfTheReport) {
-  SectionRun s("Bombings\r\nONPI$MCP\r\nZorg Gamma 1 2 3 4 5 6");
+  BombingsRun s("Bombings\r\nONPI$MCP\r\nZorg Gamma 1 2 3 4 5 6");
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), kHead + Lines({"Unidentyfied Zorg 1 Gamma 1 2 6 3 4 5 2 Wiped", ""}));
   EXPECT_EQ(s.console.text(), "Bombings .\r\n");
@@ -108,7 +89,7 @@ TEST(BombingsTest, MissingSectionWritesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(c.report);
+    BombingsRun s(c.report);
     s.run.source.ReadLine();
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), "");
@@ -133,10 +114,20 @@ TEST(BombingsTest, Stops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(c.report);
+    BombingsRun s(c.report);
     EXPECT_EQ(s.Convert(), c.code);
     EXPECT_EQ(s.target.text(), c.written);
   }
+}
+
+// A whole run of the program: the bombings follow the status table.
+TEST(BombingsBinaryTest, BombedPlanetsWithTheirNumbers) {
+  const testing::FixtureRun r = testing::RunFixture("bombings_alpha.rep");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(testing::TextBetween(r.target, testing::kStatusTableEnd, testing::kTextMapStart),
+            kHead + Lines({"Unidentyfied Zorg 12 Alpha 500.00 250.00 100.00 15.00 3.00 20.00 250.00 Wiped",
+                           "Unidentyfied Quarrl 13 Beta 12 7 4 1 2 3 7 Wiped", ""}));
+  EXPECT_NE(r.console.find(Lines({"Battles ", "Bombings .."})), std::string::npos) << r.console;
 }
 
 }  // namespace

@@ -2,15 +2,11 @@
 // races' ship types rebuilt from their group tables.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/output.h"
-#include "driver/run.h"
-#include "driver/stop.h"
-#include "driver/workspace.h"
 #include "sections/sections.h"
+#include "section_run.h"
 #include "test_support.h"
 
 namespace turnconv {
@@ -18,33 +14,19 @@ namespace {
 
 using testing::Lines;
 
-/// One section run on an in-memory report, with its target and console.
-struct SectionRun {
-  explicit SectionRun(std::string report, std::vector<std::string> races = {})
-      : run(SourceReport(std::move(report)), console, input, workspace) {
-    run.SetTarget(&target);
+/// The ship types section on an in-memory report, for the player's race
+/// Humans and the given race list.
+struct ShipTypesRun : testing::SectionRun {
+  explicit ShipTypesRun(std::string report, std::vector<std::string> races = {})
+      : SectionRun(std::move(report)) {
     run.own_race_name = "Humans";
     run.race_list = std::move(races);
   }
-  /// Runs the section; the stop code, or -1 when it ran to its end.
-  int Convert() {
-    try {
-      ConvertShipTypes(run);
-    } catch (const StopRun& stop) {
-      return stop.code;
-    }
-    return -1;
-  }
-
-  StringOutput console;
-  StringOutput target;
-  std::istringstream input;
-  MemoryWorkspace workspace;
-  Run run;
+  int Convert() { return SectionRun::Convert(ConvertShipTypes); }
 };
 
 TEST(ShipTypesTest, OwnDesignTablesGetTheMassColumn) {
-  SectionRun s(Lines({"Humans Ship Designs",
+  ShipTypesRun s(Lines({"Humans Ship Designs",
                       "",
                       "  N   D  A W S C",
                       "Fighter 1.50 2 1.00 1.00 0.00",
@@ -87,7 +69,7 @@ TEST(ShipTypesTest, DesignMassFormula) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    SectionRun s(Lines({"Ship Designs", "N D A W S C", c.line, "", "end"}));
+    ShipTypesRun s(Lines({"Ship Designs", "N D A W S C", c.line, "", "end"}));
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), Lines({"\t\tYour Ship Types", "", "N D A W S C M",
                                       std::string(c.line) + " " + c.mass, ""}));
@@ -95,7 +77,7 @@ TEST(ShipTypesTest, DesignMassFormula) {
 }
 
 TEST(ShipTypesTest, BlankLineInsideTableDoesNotEndIt) {
-  SectionRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", " \t", "B 2 1 0 0 0", "",
+  ShipTypesRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", " \t", "B 2 1 0 0 0", "",
                       "end"}));
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), Lines({"\t\tYour Ship Types", "", "N D A W S C M", "A 1 1 0 0 0 1.00",
@@ -103,7 +85,7 @@ TEST(ShipTypesTest, BlankLineInsideTableDoesNotEndIt) {
 }
 
 TEST(ShipTypesTest, TableAtTheEndOfTheReport) {
-  SectionRun s("Ship Designs\r\nN D A W S C\r\nA 1 1 0 0 0\r\nB 2 1 0 0 0");
+  ShipTypesRun s("Ship Designs\r\nN D A W S C\r\nA 1 1 0 0 0\r\nB 2 1 0 0 0");
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), Lines({"\t\tYour Ship Types", "", "N D A W S C M", "A 1 1 0 0 0 1.00",
                                     "B 2 1 0 0 0 2.00", ""}));
@@ -121,7 +103,7 @@ TEST(ShipTypesTest, HeadingsThatAreNotFound) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionRun s(c.report, {"Zorg", ""});
+    ShipTypesRun s(c.report, {"Zorg", ""});
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), "");
     EXPECT_EQ(s.console.text(), "Your ship types \r\n");
@@ -129,7 +111,7 @@ TEST(ShipTypesTest, HeadingsThatAreNotFound) {
 }
 
 TEST(ShipTypesTest, DesignTableBeforeTheStartIsPassedOver) {
-  SectionRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", "", "Race D W S C R Turn",
+  ShipTypesRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", "", "Race D W S C R Turn",
                       "Zorg 1 2 3 4 5 6", "", "end"}));
   std::string_view line;
   ASSERT_TRUE(s.run.source.SeekKey("Zorg", &line));
@@ -139,7 +121,7 @@ TEST(ShipTypesTest, DesignTableBeforeTheStartIsPassedOver) {
 }
 
 TEST(ShipTypesTest, DesignHeadingWithoutColumnsStops) {
-  SectionRun s(Lines({"Ship Designs", "Fighter 1.50 2 1.00 1.00 0.00", "", "end"}));
+  ShipTypesRun s(Lines({"Ship Designs", "Fighter 1.50 2 1.00 1.00 0.00", "", "end"}));
   EXPECT_EQ(s.Convert(), 104);
   EXPECT_EQ(s.target.text(), Lines({"\t\tYour Ship Types"}));
   EXPECT_EQ(s.console.text(), "Your ship types ");
@@ -147,7 +129,7 @@ TEST(ShipTypesTest, DesignHeadingWithoutColumnsStops) {
 
 // Group tables: count, type, speed, armament, weapons, shields, mass, place.
 TEST(ShipTypesTest, OtherRacesRebuiltFromGroupTables) {
-  SectionRun s(Lines({"Zorg Groups",
+  ShipTypesRun s(Lines({"Zorg Groups",
                       "",
                       "# N V A W S M L",
                       "3 Fighter 40.00 2 5.00 3.00 10.00 Alpha",
@@ -193,14 +175,14 @@ TEST(ShipTypesTest, RebuiltShipTypeColumns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.group);
-    SectionRun s(Lines({"Zorg Groups", "# N V A W S M", c.group, "", "end"}), {"Zorg", ""});
+    ShipTypesRun s(Lines({"Zorg Groups", "# N V A W S M", c.group, "", "end"}), {"Zorg", ""});
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), Lines({"\t\tZorg Ship Types", "", "N D A W S C M", c.type, ""}));
   }
 }
 
 TEST(ShipTypesTest, RaceNameThatEndsAnotherTakesBothTables) {
-  SectionRun s(Lines({"Zorg Groups", "#NVAW", "1 Big 1 0 0 0 1 x", "", "org Groups", "#NVAW",
+  ShipTypesRun s(Lines({"Zorg Groups", "#NVAW", "1 Big 1 0 0 0 1 x", "", "org Groups", "#NVAW",
                       "1 Small 0 0 0 0 1 x", "", "end"}),
                {"Zorg", "org", ""});
   EXPECT_EQ(s.Convert(), -1);
@@ -212,11 +194,37 @@ TEST(ShipTypesTest, RaceNameThatEndsAnotherTakesBothTables) {
 }
 
 TEST(ShipTypesTest, GroupHeadingWithoutColumnsStops) {
-  SectionRun s(Lines({"Zorg Groups", "3 Fighter 40.00 2 5.00 3.00 10.00 Alpha", "", "end"}),
+  ShipTypesRun s(Lines({"Zorg Groups", "3 Fighter 40.00 2 5.00 3.00 10.00 Alpha", "", "end"}),
                {"Zorg", ""});
   EXPECT_EQ(s.Convert(), 214);
   EXPECT_EQ(s.target.text(), Lines({"\t\tZorg Ship Types", "", "N D A W S C M"}));
   EXPECT_EQ(s.console.text(), "Your ship types \r\nZorg Ship Types ");
+}
+
+// Whole runs of the program: the ship types come right after the status
+// table, and nothing else stands between them and the text map here.
+TEST(ShipTypesBinaryTest, DesignsAndRebuiltTypes) {
+  const testing::FixtureRun r = testing::RunFixture("ships_designs.rep");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(testing::TextBetween(r.target, testing::kStatusTableEnd, testing::kTextMapStart),
+            Lines({"\t\tYour Ship Types", "", "N D A W S C M", "Fighter 1.50 2 1.00 1.00 0.00 4.00",
+                   "", "\t\tZorg Ship Types", "", "N D A W S C M",
+                   "Fighter 1.00 2 1.00 1.00 1.00 4.50", "Probe 0 0 0 0 1.00 1.00", ""}));
+  EXPECT_NE(r.console.find(Lines({"Your ship types .", "Zorg Ship Types ..", "Battles "})),
+            std::string::npos)
+      << r.console;
+}
+
+TEST(ShipTypesBinaryTest, RaceNameThatEndsAnotherTakesBothTables) {
+  const testing::FixtureRun r = testing::RunFixture("ships_suffix.rep");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(testing::TextBetween(r.target, testing::kStatusTableEnd, testing::kTextMapStart),
+            Lines({"\t\tZorg Ship Types", "", "N D A W S C M", "Fighter 1.00 2 1.00 1.00 1.00 4.50",
+                   "", "\t\torg Ship Types", "", "N D A W S C M",
+                   "Fighter 1.00 2 1.00 1.00 1.00 4.50", "Drone 1.00 0 0 0 1.00 2.00", ""}));
+  EXPECT_NE(r.console.find(Lines({"Your ship types ", "Zorg Ship Types .", "org Ship Types .."})),
+            std::string::npos)
+      << r.console;
 }
 
 }  // namespace

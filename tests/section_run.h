@@ -1,0 +1,75 @@
+// Helpers for the tests of single section converters: one converter on an
+// in-memory report, and a whole run of the built program on a fixture.
+#ifndef TURNCONV_TESTS_SECTION_RUN_H_
+#define TURNCONV_TESTS_SECTION_RUN_H_
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "driver/output.h"
+#include "driver/run.h"
+#include "driver/stop.h"
+#include "driver/workspace.h"
+#include "test_support.h"
+
+namespace turnconv::testing {
+
+/// A Run on an in-memory source report, with its target and console kept
+/// as text. The catalogue and the shared values are the test's to fill.
+struct SectionRun {
+  explicit SectionRun(std::string report)
+      : run(SourceReport(std::move(report)), console, input, workspace) {
+    run.SetTarget(&target);
+  }
+  /// Runs one converter; the stop code, or -1 when it ran to its end.
+  int Convert(void (*convert)(Run&)) {
+    try {
+      convert(run);
+    } catch (const StopRun& stop) {
+      return stop.code;
+    }
+    return -1;
+  }
+
+  StringOutput console;
+  StringOutput target;
+  std::istringstream input;
+  MemoryWorkspace workspace;
+  Run run;
+};
+
+struct FixtureRun {
+  int status = 0;
+  std::string console;
+  std::string target;
+};
+
+/// Runs the built program on tests/data/NAME as the first run of its game,
+/// with a galaxy of size 200.
+inline FixtureRun RunFixture(const std::string& name) {
+  ScratchDir dir(name);
+  dir.Write("in.rep", DataFile(name));
+  const BinaryResult result = RunBinary(dir, {"in.rep", "out.rep"}, "200\n");
+  return {result.status, result.console, dir.Read("out.rep")};
+}
+
+/// The text between the first `from` and the next `to` after it; the whole
+/// rest when `to` is missing, and "(missing)" when `from` is.
+inline std::string TextBetween(const std::string& text, std::string_view from,
+                               std::string_view to) {
+  const std::size_t start = text.find(from);
+  if (start == std::string::npos) return "(missing)";
+  const std::size_t begin = start + from.size();
+  const std::size_t end = text.find(to, begin);
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+/// The closing row of the player status table, after which the ship types,
+/// battles and bombings sections follow; the text map comes after them.
+inline constexpr std::string_view kStatusTableEnd = "Unidentyfied  0 0 0 0 0 0 0 War 0\r\n\r\n";
+inline constexpr std::string_view kTextMapStart = "\t\tMap around (";
+
+}  // namespace turnconv::testing
+
+#endif  // TURNCONV_TESTS_SECTION_RUN_H_
