@@ -222,3 +222,63 @@ TEST(ShipsInProductionTest, NoSectionWritesNothing) {
 
 }  // namespace
 }  // namespace turnconv
+
+// ---- The fleet sections through the built program ----
+
+namespace turnconv {
+namespace {
+
+TEST(FleetReportBinaryTest, MediumReportConvertsThroughEverySection) {
+  // A first run of a small game: own race Humans, Alpha is planet 7 of
+  // the own table, Quarrl and Vorn have group tables, the text map shows
+  // four groups, and a battle names its own "Your Groups" table before
+  // the player's groups section.
+  testing::ScratchDir dir("fleet-medium");
+  dir.Write("orion.rep", testing::DataFile("fleet_medium.rep"));
+  const auto result = testing::RunBinary(dir, {"orion.rep"}, "200\n");
+  EXPECT_EQ(result.status, 0) << result.console;
+  const std::string tail = Lines({"Incoming groups ...", "Planets *******++o.", "Routing table ..",
+                                  "Prodtable ..", "Your groups ...", "Other groups ...",
+                                  "Unidentified Groups ....",
+                                  "All done, result in Human012.rep"});
+  ASSERT_GE(result.console.size(), tail.size()) << result.console;
+  EXPECT_EQ(result.console.substr(result.console.size() - tail.size()), tail);
+
+  const std::string target = dir.Read("Human012.rep");
+  const std::string incoming =
+      Lines({"              Incoming Groups", "", "  O      D      R      S      M",
+             "Alpha Beta 12.40 3.50 20.00", "Homeworld Gamma 7.00 2.25 11.00", "",
+             "\t\tYour Planets"});
+  EXPECT_NE(target.find(incoming), std::string::npos) << target;
+
+  const std::string from_routes = Lines({
+      "\t\tYour Routes", "", "N  $  M  C  E", "Alpha - Beta Gamma -", "- - - - Kepler", "",
+      "\t\tShips In Production", "", "# N S C P L M", "7 Alpha Cruiser 12.50 0.35 0 0",
+      "1 Homeworld Fighter 3.00 1.00 0 0", "",
+      "\t\tYour Groups", "",
+      "G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L",
+      "12 5 Fighter 1.50 1.00 1.00 0.00 - 0 Alpha #N 3.75 0 0 - In_Space",
+      "13 2 Hauler 1.00 0.00 0.00 1.00 COL 0.50 Beta - - 0 0 - In_Orbit",
+      "14 1 Scout 1.00 0.00 0.00 0.00 - 0 Homeworld - - 0 0 - In_Orbit", "",
+      "\t\tQuarrl Groups", "", "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M",
+      "3 Cruiser 16.00 1.50 2.20 1.00 MAT 35.50 Alpha 0 40.00",
+      "1 Scout 1.80 1.00 0.46 0 - 0 Beta 0 3.00", "",
+      "\t\tVorn Groups", "", "#  T \t    D  W  S  C\tT\tQ  D\tP\t  M",
+      "4 Drone 0.00 0 0.00 0 - 0 Kepler 0 0", "",
+      "\t\tUnidentified Groups", "", "   X   Y", "1.39 2.22", "23.61 6.67", "101.39 100.00",
+      "198.61 197.78"});
+  const std::size_t routes = target.find("\t\tYour Routes");
+  ASSERT_NE(routes, std::string::npos) << target;
+  const std::size_t draw = target.find(" Alpha #", routes);
+  ASSERT_NE(draw, std::string::npos);
+  const std::size_t draw_end = target.find(' ', draw + 8);
+  const int number = std::stoi(target.substr(draw + 8, draw_end - draw - 8));
+  EXPECT_GE(number, 1);
+  EXPECT_LE(number, 11);  // the catalogue's planets
+  std::string masked = target.substr(routes);
+  masked.replace(draw - routes + 8, draw_end - draw - 8, "N");
+  EXPECT_EQ(masked, from_routes);
+}
+
+}  // namespace
+}  // namespace turnconv

@@ -173,3 +173,46 @@ TEST(UnidentifiedGroupsTest, RowsPastTheEndOfTheReportAreEmpty) {
 
 }  // namespace
 }  // namespace turnconv
+
+namespace turnconv {
+namespace {
+
+TEST(UnidentifiedGroupsBinaryTest, ReportWithoutTextMapStopsAfterEverySection) {
+  // The same report with and without its text map (the corner line above
+  // to the corner line below): without it, every section up to the other
+  // groups is written as before, then the run stops with 100.
+  const std::string full = testing::DataFile("fleet_medium.rep");
+  const std::size_t map_start = full.find("-100.00, 100.00");
+  const std::size_t map_end = full.find("\r\n", full.find("-100.00, -100.00")) + 2;
+  ASSERT_NE(map_start, std::string::npos);
+  std::string without_map = full;
+  without_map.erase(map_start, map_end - map_start);
+
+  testing::ScratchDir dir("ugroups-nomap");
+  dir.Write("with.rep", full);
+  dir.Write("without.rep", without_map);
+  const auto with_map = testing::RunBinary(dir, {"with.rep", "with.out"}, "200\n");
+  ASSERT_EQ(with_map.status, 0) << with_map.console;
+  dir.Write("Orion7.map", "");  // a first run again
+  const auto stopped = testing::RunBinary(dir, {"without.rep", "without.out"}, "200\n");
+  EXPECT_EQ(stopped.status, StopExitStatus(100));
+  const std::string tail = Lines({"Other groups ...", "Problem #100"});
+  ASSERT_GE(stopped.console.size(), tail.size());
+  EXPECT_EQ(stopped.console.substr(stopped.console.size() - tail.size()), tail);
+
+  // The drawn F number of the group in space may differ between the runs.
+  const auto mask = [](std::string text) {
+    const std::size_t at = text.find(" Alpha #");
+    if (at != std::string::npos) text.replace(at + 8, text.find(' ', at + 8) - at - 8, "N");
+    return text;
+  };
+  const std::string unidentified =
+      Lines({"\t\tUnidentified Groups", "", "   X   Y", "1.39 2.22", "23.61 6.67",
+             "101.39 100.00", "198.61 197.78"});
+  EXPECT_EQ(mask(dir.Read("without.out")) + unidentified, mask(dir.Read("with.out")));
+  // The catalogue is saved: the galaxy record and the 11 planets.
+  EXPECT_EQ(dir.Read("Orion7.map").size(), 12u * 24u);
+}
+
+}  // namespace
+}  // namespace turnconv
