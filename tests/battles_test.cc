@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sections/sections.h"
 #include "section_run.h"
+#include "sections/sections.h"
 #include "test_support.h"
 #include "text/numbers.h"
 

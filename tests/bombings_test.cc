@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sections/sections.h"
 #include "section_run.h"
+#include "sections/sections.h"
 #include "test_support.h"
 #include "text/numbers.h"
 
@@ -33,15 +33,15 @@ const std::string kHead = Lines({"\t\tBombings", "", "W O # N P I P $ M C A"});
 
 TEST(BombingsTest, TableAndReadPositionAfterIt) {
   BombingsRun s(Lines({"Zorg Groups",
-                      "",
-                      "   Bombings",
-                      "",
-                      " O  N  P  I  $  M  C  P",
-                      "Zorg Alpha 500.00 250.00 15.00 3.00 20.00 100.00",
-                      "Quarrl\tBeta\t500\t7\t1\t2\t3\t4",
-                      "",
-                      "Incoming Groups",
-                      "end"}));
+                       "",
+                       "   Bombings",
+                       "",
+                       " O  N  P  I  $  M  C  P",
+                       "Zorg Alpha 500.00 250.00 15.00 3.00 20.00 100.00",
+                       "Quarrl\tBeta\t500\t7\t1\t2\t3\t4",
+                       "",
+                       "Incoming Groups",
+                       "end"}));
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(),
             kHead +

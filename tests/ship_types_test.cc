@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sections/sections.h"
 #include "section_run.h"
+#include "sections/sections.h"
 #include "test_support.h"
 
 namespace turnconv {
@@ -27,16 +27,16 @@ struct ShipTypesRun : testing::SectionRun {
 
 TEST(ShipTypesTest, OwnDesignTablesGetTheMassColumn) {
   ShipTypesRun s(Lines({"Humans Ship Designs",
-                      "",
-                      "  N   D  A W S C",
-                      "Fighter 1.50 2 1.00 1.00 0.00",
-                      "Hauler\t2\t0\t0\t0\t10",
-                      "",
-                      "Old Ship Designs",
-                      "N D A W S C",
-                      "Probe 1 0 0 0 0",
-                      "",
-                      "end"}));
+                        "",
+                        "  N   D  A W S C",
+                        "Fighter 1.50 2 1.00 1.00 0.00",
+                        "Hauler\t2\t0\t0\t0\t10",
+                        "",
+                        "Old Ship Designs",
+                        "N D A W S C",
+                        "Probe 1 0 0 0 0",
+                        "",
+                        "end"}));
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), Lines({"\t\tYour Ship Types",
                                     "",
@@ -78,7 +78,7 @@ TEST(ShipTypesTest, DesignMassFormula) {
 
 TEST(ShipTypesTest, BlankLineInsideTableDoesNotEndIt) {
   ShipTypesRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", " \t", "B 2 1 0 0 0", "",
-                      "end"}));
+                        "end"}));
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), Lines({"\t\tYour Ship Types", "", "N D A W S C M", "A 1 1 0 0 0 1.00",
                                     " \t 0.00", "B 2 1 0 0 0 2.00", ""}));
@@ -112,7 +112,7 @@ TEST(ShipTypesTest, HeadingsThatAreNotFound) {
 
 TEST(ShipTypesTest, DesignTableBeforeTheStartIsPassedOver) {
   ShipTypesRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", "", "Race D W S C R Turn",
-                      "Zorg 1 2 3 4 5 6", "", "end"}));
+                        "Zorg 1 2 3 4 5 6", "", "end"}));
   std::string_view line;
   ASSERT_TRUE(s.run.source.SeekKey("Zorg", &line));
   ASSERT_TRUE(s.run.source.ReadLine().empty());
@@ -130,22 +130,22 @@ TEST(ShipTypesTest, DesignHeadingWithoutColumnsStops) {
 // Group tables: count, type, speed, armament, weapons, shields, mass, place.
 TEST(ShipTypesTest, OtherRacesRebuiltFromGroupTables) {
   ShipTypesRun s(Lines({"Zorg Groups",
-                      "",
-                      "# N V A W S M L",
-                      "3 Fighter 40.00 2 5.00 3.00 10.00 Alpha",
-                      "2 Probe 0 0 0 0 1.00 Beta",
-                      "",
-                      "Your Groups",
-                      "",
-                      "# N V A W S M L",
-                      "1 Scout 30 0 0 0 2 Alpha",
-                      "",
-                      "Zorg Groups",
-                      "#  N V  A W",
-                      "3 Fighter 40.00 2 5.00 3.00 10.00 Gamma",
-                      "",
-                      "end"}),
-               {"Quarrl", "Zorg", ""});
+                        "",
+                        "# N V A W S M L",
+                        "3 Fighter 40.00 2 5.00 3.00 10.00 Alpha",
+                        "2 Probe 0 0 0 0 1.00 Beta",
+                        "",
+                        "Your Groups",
+                        "",
+                        "# N V A W S M L",
+                        "1 Scout 30 0 0 0 2 Alpha",
+                        "",
+                        "Zorg Groups",
+                        "#  N V  A W",
+                        "3 Fighter 40.00 2 5.00 3.00 10.00 Gamma",
+                        "",
+                        "end"}),
+                 {"Quarrl", "Zorg", ""});
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), Lines({"\t\tZorg Ship Types",
                                     "",
@@ -183,8 +183,8 @@ TEST(ShipTypesTest, RebuiltShipTypeColumns) {
 
 TEST(ShipTypesTest, RaceNameThatEndsAnotherTakesBothTables) {
   ShipTypesRun s(Lines({"Zorg Groups", "#NVAW", "1 Big 1 0 0 0 1 x", "", "org Groups", "#NVAW",
-                      "1 Small 0 0 0 0 1 x", "", "end"}),
-               {"Zorg", "org", ""});
+                        "1 Small 0 0 0 0 1 x", "", "end"}),
+                 {"Zorg", "org", ""});
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), Lines({"\t\tZorg Ship Types", "", "N D A W S C M",
                                     "Big 1.00 0 0 0 0 1.00", "", "\t\torg Ship Types", "",
@@ -195,7 +195,7 @@ TEST(ShipTypesTest, RaceNameThatEndsAnotherTakesBothTables) {
 
 TEST(ShipTypesTest, GroupHeadingWithoutColumnsStops) {
   ShipTypesRun s(Lines({"Zorg Groups", "3 Fighter 40.00 2 5.00 3.00 10.00 Alpha", "", "end"}),
-               {"Zorg", ""});
+                 {"Zorg", ""});
   EXPECT_EQ(s.Convert(), 214);
   EXPECT_EQ(s.target.text(), Lines({"\t\tZorg Ship Types", "", "N D A W S C M"}));
   EXPECT_EQ(s.console.text(), "Your ship types \r\nZorg Ship Types ");

@@ -31,8 +31,8 @@ std::string GroupLine(const Run& run, const BattleState& state, const WordList& 
     // The player's own groups are shown with fixed columns.
     out += " 1.00 1.00 1.00 1.00 - 0.00 ";
   } else {
-    const GroupColumns columns = RebuildGroupColumns(
-        TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
+    const GroupColumns columns = RebuildGroupColumns(TextToReal(words[3]), TextToInt(words[4]),
+                                                     TextToReal(words[6]), TextToReal(words[7]));
     out += " " + RealToText(columns.drive, 1, 2) + " ";
     out += words[5];
     out += " " + RealToText(columns.shield, 1, 2) + columns.cargo_text;
@@ -44,8 +44,7 @@ std::string GroupLine(const Run& run, const BattleState& state, const WordList& 
 
 /// Writes the target lines of one block line and notes who fired and who
 /// was hit.
-void ConvertBlockLine(Run& run, BattleState& state, std::string_view line,
-                      const WordList& words) {
+void ConvertBlockLine(Run& run, BattleState& state, std::string_view line, const WordList& words) {
   if (words[1].empty()) run.WriteLine("");
   if (words[2] == "Groups") {
     state.table_owner = std::string(words[1]);
