@@ -33,3 +33,30 @@ example: build
 
 clean:
 	rm -rf build
+
+# Windows: turnconv.exe cross-compiled with mingw-w64, its tests run under
+# Wine (packages g++-mingw-w64-x86-64-posix, wine64, wine, googletest).
+WINDOWS_BUILD ?= build/windows
+WINE ?= /usr/lib/wine/wine64
+WINESERVER ?= wineserver
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
+  WINEDLLOVERRIDES='mscoree,mshtml='
+
+.PHONY: windows test-windows package-windows
+
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Wine server is started first, detached from the test runner's pipes
+# (one that is already running for this build is used as it is).
+test-windows: windows
+	-$(WINE_ENV) $(WINESERVER) -p </dev/null >/dev/null 2>&1
+	$(WINE_ENV) $(WINE) wineboot -i </dev/null >/dev/null 2>&1
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1; exit $$status
+
+# The release ZIP: turnconv.exe, the README and the manual page as text.
+package-windows: windows
+	cd $(WINDOWS_BUILD) && cpack -G ZIP

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles turnconv.exe and the tests with
+# mingw-w64, runs the whole test suite under Wine, converts the example game
+# with turnconv.exe and with the Linux binary and compares the two byte for
+# byte, and packs the release ZIP.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+jobs=$(nproc 2>/dev/null || echo 2)
+windows_build=build/windows
+linux_build=${LINUX_BUILD:-build/release}
+
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+command -v wine >/dev/null || need+=(wine)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+command -v groff >/dev/null || need+=(groff-base)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update </dev/null
+  apt-get install -y --no-install-recommends "${need[@]}" </dev/null
+fi
+
+wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+make windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"
+
+# Only system DLLs may remain: the binary is copied alone onto Windows.
+dlls=$(x86_64-w64-mingw32-objdump -p "$windows_build/turnconv.exe" | sed -n 's/^\s*DLL Name: //p')
+echo "turnconv.exe imports: $(echo $dlls)"
+for dll in $dlls; do
+  case "${dll,,}" in
+    kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll | advapi32.dll | user32.dll) ;;
+    *) echo "turnconv.exe needs $dll, which Windows does not ship" >&2; exit 1 ;;
+  esac
+done
+
+# One Wine prefix for this build, and one server for the whole step. The
+# server is started here with its output sent nowhere: a server that the
+# first test started would hold the test runner's pipes open after the test.
+export WINEPREFIX="$PWD/$windows_build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+"$wineserver" -p </dev/null >/dev/null 2>&1
+trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot -i </dev/null >/dev/null 2>&1
+
+ctest --test-dir "$windows_build" --output-on-failure -j "$jobs" --timeout 600
+
+# The example game, turn after turn in one directory (the map file carries
+# over), once with each binary. The number drawn at random for each of your
+# groups in space is masked; everything else must be identical.
+if [ ! -x "$linux_build/turnconv" ]; then
+  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$linux_build" -j "$jobs" --target turnconv
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; "$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+
+reports=$(ls examples/*.rep 2>/dev/null | sort -V || true)
+if [ -z "$reports" ]; then
+  echo "no example reports under examples/" >&2
+  exit 1
+fi
+galaxy_size=200
+[ -f examples/galaxy-size.txt ] && galaxy_size=$(tr -d '\r\n ' <examples/galaxy-size.txt)
+
+convert_game() {  # convert_game <dir> <command...>
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  local report status
+  for report in $reports; do
+    cp "$report" "$dir/"
+    status=0
+    (cd "$dir" && printf '%s\r\n' "$galaxy_size" | "$@" "$(basename "$report")" \
+      >"$(basename "$report" .rep).console" 2>&1) || status=$?
+    echo "$status" >"$dir/$(basename "$report" .rep).status"
+  done
+}
+convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
+convert_game "$scratch/windows" "$wine" "$PWD/$windows_build/turnconv.exe"
+
+mask() { sed -E '/In_Space\r?$/ s/#[0-9]+/#N/g' "$1"; }
+failed=0
+compared=0
+for file in "$scratch"/linux/*; do
+  name=$(basename "$file")
+  other="$scratch/windows/$name"
+  if [ ! -f "$other" ]; then
+    echo "missing from the Windows run: $name" >&2
+    failed=1
+  elif ! cmp -s <(mask "$file") <(mask "$other"); then
+    echo "differs between Linux and Windows: $name" >&2
+    diff <(mask "$file" | cat -A) <(mask "$other" | cat -A) | head -20 >&2 || true
+    failed=1
+  fi
+  compared=$((compared + 1))
+done
+for file in "$scratch"/windows/*; do
+  [ -e "$scratch/linux/$(basename "$file")" ] || {
+    echo "only in the Windows run: $(basename "$file")" >&2
+    failed=1
+  }
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "example game: $compared files identical between Linux and Windows"
+
+make package-windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"
