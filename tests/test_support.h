@@ -40,6 +40,12 @@ inline std::string EmptyTextMap() {
   return out;
 }
 
+/// The smallest player-status block a report must carry.
+inline std::string PlayerStatusBlock() {
+  return Lines({"Player Status", "", "   D     W     S     C", "Me 1.00 1.00 1.00 1.00",
+                "Planets 1", "Votes 100", "Industry 10", ""});
+}
+
 struct MemoryResult {
   int status = 0;
   std::string console;
