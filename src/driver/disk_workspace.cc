@@ -70,10 +70,13 @@ void DiskWorkspace::ReplaceFile(const std::string& name, std::string_view conten
     std::filesystem::remove(temporary, ec);
     throw IoError("cannot write " + temporary, error_number);
   }
+  // std::filesystem::rename replaces an existing file on Windows too, where
+  // the C library's rename refuses to.
   std::filesystem::rename(temporary, name, ec);
   if (ec) {
+    const int rename_error = ec.value();
     std::filesystem::remove(temporary, ec);
-    throw IoError("cannot replace " + name, ec.value());
+    throw IoError("cannot replace " + name, rename_error);
   }
 }
 
