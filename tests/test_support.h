@@ -17,6 +17,12 @@
 #include "driver/convert.h"
 #include "driver/workspace.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace turnconv::testing {
 
 /// Joins lines with CR LF after each, as a report or the console has them.
@@ -74,8 +80,11 @@ inline MemoryResult RunInMemory(const std::map<std::string, std::string>& files,
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name) {
+    // The process id keeps tests that CTest runs side by side, each in a
+    // process of its own, out of each other's directories.
     path_ = std::filesystem::temp_directory_path() /
-            ("turnconv-test-" + name + "-" + std::to_string(Counter()++));
+            ("turnconv-test-" + name + "-" + std::to_string(ProcessId()) + "-" +
+             std::to_string(Counter()++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -100,6 +109,13 @@ class ScratchDir {
   static int& Counter() {
     static int counter = 0;
     return counter;
+  }
+  static long ProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
   }
   std::filesystem::path path_;
 };
