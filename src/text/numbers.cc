@@ -151,6 +151,78 @@ bool IncrementDigits(std::string* digits) {
   return true;
 }
 
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
+int DecimalDigits(std::uint64_t value) {
+  int n = 1;
+  while (n < 20 && value >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+// RealToText with two decimals for every value below 10^18, in integer
+// arithmetic on the stored bits: the same two roundings as the digit
+// strings below (18 significant digits, ties to even; then half up at the
+// second decimal), without building the strings. Gives false for a value
+// it does not cover.
+bool TwoDecimalText(const Real6& x, std::string* out) {
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  Wide hundredths = 0;  // the rounded magnitude times 100
+  if (!x.IsZero()) {
+    const auto& b = x.bytes();
+    std::uint64_t sig = 0;
+    for (int i = 0; i < 5; ++i) sig |= std::uint64_t{b[1 + i]} << (8 * i);
+    sig = (sig & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
+    const int shift = b[0] - 129 - 39;  // value = sig * 2^shift
+    if (shift >= 0) {
+      if (shift > 24) return false;
+      const Wide whole = Wide{sig} << shift;
+      if (whole >= kPowersOfTen[18]) return false;
+      hundredths = whole * 100;
+    } else if (-shift < 50) {
+      const int k = -shift;
+      const std::uint64_t integer = sig >> k;
+      // Decimals kept by the rounding to 18 significant digits.
+      int kept = 0;
+      if (integer > 0) {
+        kept = 18 - DecimalDigits(integer);
+      } else if (Wide{sig} * 1000 < (Wide{1} << k)) {
+        kept = -1;  // below 0.001: 18 digits can round up to 0.001 at most
+      } else {
+        kept = Wide{sig} * 10 >= (Wide{1} << k) ? 18 : Wide{sig} * 100 >= (Wide{1} << k) ? 19 : 20;
+      }
+      if (kept >= 0) {
+        const Wide scale = kept < 20 ? Wide{kPowersOfTen[kept]} : Wide{kPowersOfTen[19]} * 10;
+        const Wide scaled = Wide{sig} * scale;
+        Wide n = scaled >> k;
+        const Wide rest = scaled & ((Wide{1} << k) - 1);
+        const Wide half = Wide{1} << (k - 1);
+        if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+        const std::uint64_t unit = kPowersOfTen[kept - 2];
+        hundredths = n / unit;
+        if (static_cast<std::uint64_t>(n % unit) >= unit / 2) ++hundredths;
+      }
+    }
+  }
+  const auto cents = static_cast<std::uint64_t>(hundredths % 100);
+  auto whole = static_cast<std::uint64_t>(hundredths / 100);
+  *--p = static_cast<char>('0' + cents % 10);
+  *--p = static_cast<char>('0' + cents / 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (!x.IsZero() && (x.bytes()[5] & 0x80) != 0) *--p = '-';
+  out->assign(p, end);
+  return true;
+}
+
 }  // namespace
 
 std::int32_t TextToInt(std::string_view text) {
@@ -220,6 +292,12 @@ Real6 TextToReal(std::string_view text) {
 }
 
 std::string RealToText(Real6 x, int width, int decimals) {
+  std::string fast;
+  if (decimals == 2 && TwoDecimalText(x, &fast)) {
+    if (static_cast<int>(fast.size()) < width)
+      fast.insert(0, static_cast<std::size_t>(width) - fast.size(), ' ');
+    return fast;
+  }
   const Decimal exact = ExactDecimal(x);
   // All digits with the point after `point` of them.
   std::string digits = exact.integer + exact.fraction;

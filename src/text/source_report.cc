@@ -8,21 +8,29 @@
 namespace turnconv {
 
 SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
-  end_ = std::min(text_.find('\x1A'), text_.size());
+  const char* base = text_.data();
+  const char* end = base + std::min(text_.find('\x1A'), text_.size());
+  // A line ends at the first CR or LF; an LF right after a CR belongs to
+  // the same line end.
+  for (const char* p = base; p < end;) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* stop = lf != nullptr ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+    if (cr != nullptr) stop = cr;
+    const std::size_t length = static_cast<std::size_t>(stop - p);
+    lines_.push_back(Line{static_cast<std::size_t>(p - base),
+                          static_cast<std::uint32_t>(std::min(length, kLineLength))});
+    p = stop;
+    if (p < end) {
+      if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+      ++p;
+    }
+  }
 }
 
 std::string_view SourceReport::ReadLine() {
-  if (pos_ >= end_) return {};
-  const char* base = text_.data();
-  std::size_t stop = pos_;
-  while (stop < end_ && base[stop] != '\r' && base[stop] != '\n') ++stop;
-  const std::size_t start = pos_;
-  pos_ = stop;
-  if (pos_ < end_) {
-    if (base[pos_] == '\r' && pos_ + 1 < end_ && base[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-  }
-  return std::string_view(base + start, std::min(stop - start, kLineLength));
+  if (next_ >= lines_.size()) return {};
+  return Text(lines_[next_++]);
 }
 
 bool SourceReport::MatchesKey(std::string_view line, std::string_view key) {
@@ -64,19 +72,37 @@ bool SourceReport::RewindSeekKey(std::string_view key, std::string_view* line) {
 bool SourceReport::SeekTail(std::string_view key, bool rewind_first,
                             std::string_view* line) {
   if (rewind_first) Rewind();
-  std::string_view current;
-  bool matched = false;
-  do {
-    current = ReadLine();
-    matched = current.size() >= key.size() &&
-              current.substr(current.size() - key.size()) == key;
-  } while (!matched && !AtEndOfReport());
+  if (key.empty()) {
+    // Every line ends in the empty key: the next one matches.
+    *line = ReadLine();
+  } else {
+    // Only lines that end in the key's last character can match. The group
+    // tables of every race are searched for over the whole report, one race
+    // after the other, so the lines are sorted by that character once.
+    if (!tails_indexed_) {
+      for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].length > 0)
+          by_last_character_[static_cast<unsigned char>(Text(lines_[i]).back())].push_back(i);
+      tails_indexed_ = true;
+    }
+    const auto& candidates = by_last_character_[static_cast<unsigned char>(key.back())];
+    auto it = std::lower_bound(candidates.begin(), candidates.end(), next_);
+    next_ = lines_.size();  // no match: the search reads to the end
+    for (; it != candidates.end(); ++it) {
+      const std::string_view text = Text(lines_[*it]);
+      if (text.size() >= key.size() && text.substr(text.size() - key.size()) == key) {
+        next_ = *it + 1;
+        *line = text;
+        break;
+      }
+    }
+  }
+  // A match on the last line is a miss, as the end of the report is.
   if (AtEndOfReport()) {
     Rewind();
     *line = {};
     return false;
   }
-  *line = current;
   return true;
 }
 

@@ -2,15 +2,20 @@
 #ifndef TURNCONV_TEXT_SOURCE_REPORT_H_
 #define TURNCONV_TEXT_SOURCE_REPORT_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace turnconv {
 
 /// A source report read once into memory. Lines end at CR, CR LF or a lone
 /// LF; a character 26 ends the report. Lines are handed out as views into
-/// the report, so rewinding and searching never copy.
+/// the report, so rewinding and searching never copy. The lines are found
+/// once, when the report is read: the sections search the report many
+/// times over.
 class SourceReport {
  public:
   static constexpr std::size_t kLineLength = 255;
@@ -21,8 +26,8 @@ class SourceReport {
   /// the position stays at the end. The view lives as long as the report.
   std::string_view ReadLine();
   /// No character left to read (a character 26 ends the report).
-  bool AtEndOfReport() const { return pos_ >= end_; }
-  void Rewind() { pos_ = 0; }
+  bool AtEndOfReport() const { return next_ >= lines_.size(); }
+  void Rewind() { next_ = 0; }
 
   /// Searches on from the read position for a line whose text without
   /// blanks and tabs begins with `key`. A miss (also a match on the last
@@ -38,11 +43,23 @@ class SourceReport {
   static bool MatchesKey(std::string_view line, std::string_view key);
 
  private:
+  struct Line {
+    std::size_t start;
+    std::uint32_t length;  // already cut at 255
+  };
+
   bool SeekKeyFrom(std::string_view key, std::string_view* line);
+  std::string_view Text(const Line& line) const {
+    return std::string_view(text_.data() + line.start, line.length);
+  }
 
   std::string text_;
-  std::size_t end_;  // first character 26, or the size
-  std::size_t pos_ = 0;
+  std::vector<Line> lines_;  // up to the first character 26
+  std::size_t next_ = 0;     // the line ReadLine gives next
+  // For SeekTail: the numbers of the lines that end in each character,
+  // ascending; built at the first search.
+  std::array<std::vector<std::size_t>, 256> by_last_character_;
+  bool tails_indexed_ = false;
 };
 
 }  // namespace turnconv
