@@ -1,0 +1,204 @@
+// Every stop code that a report (or its map file) can lead to, through the
+// built program: the message where the console stood, the exit status, and
+// what is left on disk.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "test_support.h"
+#include "text/real6.h"
+
+namespace turnconv {
+namespace {
+
+using testing::DataFile;
+using testing::Lines;
+using testing::RunBinary;
+using testing::ScratchDir;
+
+// All fixtures are one game, Tern3, turn 5, of the race Ghaddi; their planet
+// tables hold five planets, the first of them Ghome with an S value of 1000.
+const std::string kMap = "Tern3.map";
+const std::string kTarget = "Ghadd005.rep";
+const std::string kPrompt = "Please specify galaxy size (if you aren't sure type 0 now):";
+
+enum class MapLeft {
+  kNone,         // no map file
+  kPlanetsOnly,  // the first-run catalogue: positions, no S or R values yet
+  kWithValues,   // saved by the stop after the planets section filled in S and R
+  kUntouched,    // the map file that was there before, byte for byte
+};
+
+// A first run over a report whose tables list 1001 planets.
+std::string OverfullReport() {
+  std::string report = Lines({"Nebrix Trevalor Tern3 Turn 5 Report Ghaddi", "", "Other Worlds"});
+  for (int k = 0; k < 1001; ++k)
+    report += "U-" + std::to_string(k) + " " + std::to_string(k % 100) + ".00 " +
+              std::to_string(k / 100) + ".00\r\n";
+  return report + "\r\n";
+}
+
+// A map file of a galaxy of size 100 with 1001 planets.
+std::string OverfullMap() {
+  std::string bytes;
+  EncodeRecord(MapRecord{Real6::FromLongDouble(100.0L), {}, {}, {}}, &bytes);
+  for (int k = 0; k < 1001; ++k)
+    EncodeRecord(MapRecord{Real6::FromLongDouble(k), {}, {}, {}}, &bytes);
+  return bytes;
+}
+
+struct StopCase {
+  const char* name;
+  std::string report;  // written as in.rep when not empty
+  std::vector<std::string> args;
+  std::string input;
+  std::string map_before;  // written as the map file when not empty
+  int status;
+  std::string console_end;  // the console's last lines, from a line start
+  MapLeft map;
+  int map_planets;
+  std::optional<std::string> target_end;  // the target report's last lines
+};
+
+std::vector<StopCase> Cases() {
+  const std::vector<std::string> in = {"in.rep"};
+  const std::string size = "100\n";
+  return {
+      {"galaxy size 0", DataFile("stop_complete.rep"), in, "0\n", "", 1,
+       kPrompt + Lines({"Check your turn-0 report about it. If you still don't know,",
+                        "type some number, which is at least 2 times more than galaxy size.",
+                        "After that, somewhere in the game, when you are sure you know",
+                        "the exact size, delete file <gamename>.map"}),
+       MapLeft::kNone, 0, std::nullopt},
+      {"no argument", "", {}, size, "", 2, Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"}),
+       MapLeft::kNone, 0, std::nullopt},
+      {"no such report", "", {"missing.rep"}, size, "", 1, Lines({"File not found"}),
+       MapLeft::kNone, 0, std::nullopt},
+      {"no header line", DataFile("stop_003_no_header.rep"), in, size, "", 1,
+       Lines({"Normal report header not found (word#1=Nebrix, #6=Report)"}), MapLeft::kNone, 0,
+       std::nullopt},
+      {"over 1000 planets in the report", OverfullReport(), in, size, "", 1,
+       kPrompt + Lines({"Map incorrect; try doing the same in a clean directory."}),
+       MapLeft::kPlanetsOnly, 1000, std::nullopt},
+      {"over 1000 planets in the map file", DataFile("stop_complete.rep"), in, size,
+       OverfullMap(), 1, Lines({"Map incorrect; try doing the same in a clean directory."}),
+       MapLeft::kUntouched, 1001, std::nullopt},
+      {"race table without columns", DataFile("stop_099_no_race_columns.rep"), in, size, "", 1,
+       kPrompt + Lines({"Problem #99"}), MapLeft::kPlanetsOnly, 5, ""},
+      {"no player status", DataFile("stop_103_no_player_status.rep"), in, size, "", 1,
+       Lines({"Players status Problem #103"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"\t\t\tSize: 100  Planets: 5  Players: 3", ""})},
+      {"player status without columns", DataFile("stop_103_no_status_columns.rep"), in, size, "",
+       1, Lines({"Players status Problem #103"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"GLOBAL Messages", "Zarn: the rift is ours.", ""})},
+      {"designs without columns", DataFile("stop_104_no_design_columns.rep"), in, size, "", 1,
+       Lines({"Your ship types Problem #104"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"Unidentyfied  0 0 0 0 0 0 0 War 0", "", "\t\tYour Ship Types"})},
+      {"race groups without columns", DataFile("stop_214_no_race_group_columns.rep"), in, size,
+       "", 1, Lines({"Zarn Ship Types Problem #214"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"\t\tZarn Ship Types", "", "N D A W S C M"})},
+      {"battle at an unknown planet", DataFile("stop_041_battle_planet.rep"), in, size, "", 1,
+       Lines({"Battles .Problem #41"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"Hook 1.00 1 1.00 1.00 1.00 4.00", ""})},
+      {"bombing of an unknown planet", DataFile("stop_041_bombed_planet.rep"), in, size, "", 1,
+       Lines({"Bombings Problem #41"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"\t\tBombings", "", "W O # N P I P $ M C A"})},
+      {"bombings without columns", DataFile("stop_042_no_bombing_columns.rep"), in, size, "", 1,
+       Lines({"Bombings Problem #42"}), MapLeft::kPlanetsOnly, 5, Lines({"\t\tBombings", ""})},
+      {"incoming groups without columns", DataFile("stop_106_no_incoming_columns.rep"), in, size,
+       "", 1, Lines({"Incoming groups Problem #106"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"Incoming Groups", ""})},
+      {"own worlds without columns", DataFile("stop_107_no_world_columns.rep"), in, size, "", 1,
+       Lines({"Planets Problem #107"}), MapLeft::kPlanetsOnly, 5,
+       Lines({"Zarnat Brill 12.00 2.00 5.00", ""})},
+      {"routes without columns", DataFile("stop_107_no_route_columns.rep"), in, size, "", 1,
+       Lines({"Routing table Problem #107"}), MapLeft::kWithValues, 5,
+       Lines({"\t\tYour Routes", "", "N  $  M  C  E"})},
+      {"production without columns", DataFile("stop_072_no_production_columns.rep"), in, size,
+       "", 1, Lines({"Prodtable Problem #72"}), MapLeft::kWithValues, 5,
+       Lines({"\t\tShips In Production", ""})},
+      {"production on an unknown planet", DataFile("stop_041_producing_planet.rep"), in, size, "",
+       1, Lines({"Prodtable Problem #41"}), MapLeft::kWithValues, 5,
+       Lines({"\t\tShips In Production", "", "# N S C P L M"})},
+      {"own groups without columns", DataFile("stop_108_no_group_columns.rep"), in, size, "", 1,
+       Lines({"Your groups Problem #108"}), MapLeft::kWithValues, 5,
+       Lines({"1 Ghome Dart 2.00 0.50 0 0", ""})},
+      {"second race's groups without columns", DataFile("stop_108_no_other_group_columns.rep"),
+       in, size, "", 1, Lines({"Other groups .Problem #108"}), MapLeft::kWithValues, 5,
+       Lines({"2 Hook 2.50 1.10 0.55 1.00 MAT 1.00 Zarnat 0 5.00", ""})},
+      {"no text map", DataFile("stop_100_no_text_map.rep"), in, size, "", 1,
+       Lines({"Other groups .", "Problem #100"}), MapLeft::kWithValues, 5,
+       Lines({"2 Hook 2.50 1.10 0.55 1.00 MAT 1.00 Zarnat 0 5.00", ""})},
+      {"text map without its second frame", DataFile("stop_100_no_second_frame.rep"), in, size,
+       "", 1, Lines({"Other groups .", "Problem #100"}), MapLeft::kWithValues, 5,
+       Lines({"2 Hook 2.50 1.10 0.55 1.00 MAT 1.00 Zarnat 0 5.00", ""})},
+  };
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// True when `end` closes `text` and begins at a line start.
+bool EndsWithLines(const std::string& text, const std::string& end) {
+  if (!EndsWith(text, end)) return false;
+  return text.size() == end.size() || text[text.size() - end.size() - 1] == '\n';
+}
+
+TEST(StopCodesTest, EachStopLeavesItsMessageStatusAndFiles) {
+  for (const StopCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("stop");
+    if (!c.report.empty()) dir.Write("in.rep", c.report);
+    if (!c.map_before.empty()) dir.Write(kMap, c.map_before);
+    const auto result = RunBinary(dir, c.args, c.input);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(EndsWithLines(result.console, c.console_end))
+        << "console ends:\n" << result.console.substr(result.console.size() > 300
+                                                           ? result.console.size() - 300 : 0);
+
+    if (c.map == MapLeft::kNone) {
+      EXPECT_FALSE(dir.Exists(kMap));
+    } else {
+      const std::string map = dir.Read(kMap);
+      ASSERT_EQ(map.size(), PlanetCatalogue::kRecordSize * (c.map_planets + 1u));
+      if (c.map == MapLeft::kUntouched) {
+        EXPECT_TRUE(map == c.map_before);
+      } else {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(map.data());
+        EXPECT_EQ(DecodeRecord(bytes).x.Value(), 100.0L);  // the galaxy size
+        const long double s = DecodeRecord(bytes + PlanetCatalogue::kRecordSize).s.Value();
+        EXPECT_EQ(s, c.map == MapLeft::kWithValues ? 1000.0L : 0.0L) << "S value of planet 1";
+      }
+    }
+    EXPECT_FALSE(dir.Exists(kMap + ".tmp"));
+
+    if (!c.target_end) {
+      EXPECT_FALSE(dir.Exists(kTarget));
+    } else {
+      ASSERT_TRUE(dir.Exists(kTarget));
+      const std::string target = dir.Read(kTarget);
+      EXPECT_TRUE(EndsWithLines(target, *c.target_end)) << "target report ends:\n"
+          << target.substr(target.size() > 200 ? target.size() - 200 : 0);
+    }
+  }
+}
+
+// The fixtures differ from one complete report by one missing line each; the
+// complete one converts to the end.
+TEST(StopCodesTest, CompleteFixtureConverts) {
+  ScratchDir dir("stop-complete");
+  dir.Write("in.rep", DataFile("stop_complete.rep"));
+  const auto result = RunBinary(dir, {"in.rep"}, "100\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(EndsWithLines(result.console, Lines({"All done, result in " + kTarget})))
+      << result.console;
+  EXPECT_TRUE(EndsWithLines(dir.Read(kTarget), Lines({"   X   Y", "13.19 23.33"})));
+}
+
+}  // namespace
+}  // namespace turnconv
