@@ -23,13 +23,16 @@ sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Converts the bundled example report in a scratch directory.
+# Converts turn one of the example game in a scratch directory; the galaxy
+# size that a game's first run asks for is typed from examples/galaxy-size.txt.
 example: build
 	rm -rf $(EXAMPLE_DIR) && mkdir -p $(EXAMPLE_DIR)
 	cp examples/turn1.rep $(EXAMPLE_DIR)/
-	cd $(EXAMPLE_DIR) && echo 200 | $(CURDIR)/$(BUILD)/turnconv turn1.rep
-	@echo "The converted report and the map file are in $(EXAMPLE_DIR):"
-	@ls -l $(EXAMPLE_DIR)
+	cd $(EXAMPLE_DIR) && $(abspath $(BUILD))/turnconv turn1.rep <$(CURDIR)/examples/galaxy-size.txt
+	@echo
+	@echo "Turn one of the example game is converted in $(EXAMPLE_DIR):"
+	@cd $(EXAMPLE_DIR) && for f in *; do [ "$$f" = turn1.rep ] || echo "  $(EXAMPLE_DIR)/$$f"; done
+	@echo "Expected results: examples/expected/turn1/"
 
 clean:
 	rm -rf build
