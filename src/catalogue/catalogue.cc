@@ -109,7 +109,7 @@ int PlanetCatalogue::PlanetByName(std::string_view name) const {
 std::string PlanetCatalogue::CompletePlanetName(std::string_view text) const {
   for (int n = PlanetCount(); n >= 1; --n) {
     const std::string& name = names_[static_cast<std::size_t>(n)];
-    if (text.empty() || (name.size() >= 2 + text.size() &&
+    if (text.empty() || (name.size() >= 2 + text.size() && name[2] == text[0] &&
                          std::string_view(name).substr(2, text.size()) == text))
       return name;
   }

@@ -18,7 +18,11 @@ void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
     bool own = false;
     while (true) {
       if (source.AtEndOfReport()) return;
-      const WordList heading = SplitWords(source.ReadLine());
+      const std::string_view text = source.ReadLine();
+      // Only a line that holds the word can be a heading; most lines of a
+      // report are not cut into words here.
+      if (text.find("Worlds") == std::string_view::npos) continue;
+      const WordList heading = SplitWords(text);
       if (heading[2] == "Worlds") {
         own = heading[1] == "Your";
         break;

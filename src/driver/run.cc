@@ -9,8 +9,10 @@ void Run::SayLine(std::string_view text) {
 
 void Run::WriteLine(std::string_view line) {
   if (target_ == nullptr) return;
-  target_->Write(line.substr(0, SourceReport::kLineLength));
-  target_->Write("\r\n");
+  // One write per line: a report has hundreds of thousands of them.
+  line_buffer_.assign(line.substr(0, SourceReport::kLineLength));
+  line_buffer_.append("\r\n");
+  target_->Write(line_buffer_);
 }
 
 bool Run::ReadConsoleLine(std::string* line) {

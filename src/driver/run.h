@@ -63,6 +63,7 @@ class Run {
   std::istream& input_;
   Workspace& workspace_;
   Output* target_ = nullptr;
+  std::string line_buffer_;
 };
 
 /// The first-run survey and the later-run merge of the report's planet

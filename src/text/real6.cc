@@ -1,5 +1,6 @@
 #include "text/real6.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -36,11 +37,15 @@ constexpr bool kX87LongDouble =
 #endif
 
 Real6 Encode(bool negative, int biased_exponent, std::uint64_t fraction) {
-  Real6::Bytes b{};
-  b[0] = static_cast<std::uint8_t>(biased_exponent);
-  for (int i = 0; i < 5; ++i)
-    b[1 + i] = static_cast<std::uint8_t>((fraction >> (8 * i)) & 0xFF);
-  b[5] = static_cast<std::uint8_t>((b[5] & 0x7F) | (negative ? 0x80 : 0));
+  const std::uint64_t packed = static_cast<std::uint64_t>(biased_exponent & 0xFF) |
+                               (fraction & kFractionMask) << 8 |
+                               std::uint64_t{negative ? 1u : 0u} << 47;
+  Real6::Bytes b;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(b.data(), &packed, b.size());
+  } else {
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(packed >> (8 * i));
+  }
   return Real6::FromBytes(b);
 }
 
@@ -86,8 +91,11 @@ Real6 Real6::FromLongDouble(long double value) {
 long double Real6::Value() const {
   if (IsZero()) return 0.0L;
   std::uint64_t fraction = 0;
-  for (int i = 0; i < 5; ++i)
-    fraction |= std::uint64_t{bytes_[1 + i]} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&fraction, bytes_.data() + 1, 5);
+  } else {
+    for (int i = 0; i < 5; ++i) fraction |= std::uint64_t{bytes_[1 + i]} << (8 * i);
+  }
   fraction = (fraction & kFractionMask) | (kFractionMask + 1);
   const long double magnitude = static_cast<long double>(fraction) * kScale.scale[bytes_[0]];
   return (bytes_[5] & 0x80) ? -magnitude : magnitude;

@@ -28,11 +28,13 @@ class WordList {
 
  private:
   friend WordList SplitWords(std::string_view line);
+  // Only the first `length` characters of a slot are ever read, so the
+  // rest is left unset: a report is cut into words line by line.
   struct Slot {
     std::array<char, kWordLength> text;
     std::size_t length = 0;
   };
-  std::array<Slot, kSlots> slots_{};
+  std::array<Slot, kSlots> slots_;
   int count_ = 0;
 };
 
