@@ -63,3 +63,31 @@ test-windows: windows
 # The release ZIP: turnconv.exe, the README and the manual page as text.
 package-windows: windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
+
+# Fuzzing: the libFuzzer target (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) on whole conversions in memory. An open-ended
+# session on FUZZ_JOBS cores; stop it with Ctrl-C. New inputs gather in
+# $(FUZZ_BUILD)/corpus-work, findings in $(FUZZ_BUILD)/artifacts; add
+# FUZZ_ARGS=-max_total_time=SECONDS to bound it. Every build with tests
+# replays fuzz/corpus once (the fuzz_corpus_replay test).
+FUZZ_BUILD ?= build/fuzz
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_ARGS ?=
+
+.PHONY: fuzz bench
+
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTURNCONV_FUZZ=ON -DTURNCONV_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target turnconv_fuzzer
+	mkdir -p $(FUZZ_BUILD)/corpus-work $(FUZZ_BUILD)/artifacts
+	cd $(FUZZ_BUILD) && ./turnconv_fuzzer -fork=$(FUZZ_JOBS) -ignore_crashes=1 \
+	  -max_len=20000 -timeout=10 -rss_limit_mb=2048 \
+	  -dict=$(CURDIR)/fuzz/conversion.dict -artifact_prefix=artifacts/ \
+	  $(FUZZ_ARGS) corpus-work $(CURDIR)/fuzz/corpus
+
+# Times turnconv on generated reports of growing size against the one-pass
+# baseline mawk '{ n += NF } END { print n }' (package mawk); see
+# bench/RESULTS.md.
+bench: build
+	python3 bench/run_bench.py --binary $(BUILD)/turnconv
