@@ -40,6 +40,7 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The library dependencies are read off the binary where the Debian tool
