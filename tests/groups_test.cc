@@ -5,13 +5,11 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "driver/run.h"
-#include "driver/stop.h"
-#include "driver/workspace.h"
+#include "section_run.h"
 #include "sections/sections.h"
 #include "test_support.h"
 
@@ -20,29 +18,15 @@ namespace {
 
 using testing::Lines;
 
-/// One section run on its own: a source report, a catalogue of named
-/// planets (numbered from 1 in the order given), target and console.
-struct SectionRun {
+/// One section run on its own, with a catalogue of named planets
+/// (numbered from 1 in the order given).
+struct SectionRun : testing::SectionRun {
   SectionRun(std::string report, std::initializer_list<const char*> planets)
-      : run(SourceReport(std::move(report)), console, input, workspace) {
-    run.SetTarget(&target);
+      : testing::SectionRun(std::move(report)) {
     run.random_seed = 7;
     run.catalogue.StartSurvey(200);
     for (const char* name : planets) run.catalogue.AppendPlanet(Real6(), Real6(), name);
   }
-  /// The stop code, or -1 when the section ran to its end.
-  int Convert(void (*convert)(Run&)) {
-    try {
-      convert(run);
-    } catch (const StopRun& stop) {
-      return stop.code;
-    }
-    return -1;
-  }
-  StringOutput console, target;
-  std::istringstream input;
-  MemoryWorkspace workspace;
-  Run run;
 };
 
 /// The target text with every drawn planet number "#n" shown as "#N".

@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "driver/run.h"
 #include "driver/stop.h"
-#include "driver/workspace.h"
+#include "section_run.h"
 #include "sections/sections.h"
 #include "test_support.h"
 
@@ -34,25 +33,12 @@ std::string TextMap(const std::map<int, std::string>& rows,
 }
 
 /// Runs the section alone on a report, with the given half galaxy size.
-struct MapRun {
+struct MapRun : testing::SectionRun {
   explicit MapRun(std::string report, int half_size = 100)
-      : run(SourceReport(std::move(report)), console, input, workspace) {
-    run.SetTarget(&target);
+      : testing::SectionRun(std::move(report)) {
     run.half_size = static_cast<std::int16_t>(half_size);
   }
-  /// The stop code, or -1 when the section ran to its end.
-  int Convert() {
-    try {
-      ConvertUnidentifiedGroups(run);
-    } catch (const StopRun& stop) {
-      return stop.code;
-    }
-    return -1;
-  }
-  StringOutput console, target;
-  std::istringstream input;
-  MemoryWorkspace workspace;
-  Run run;
+  int Convert() { return testing::SectionRun::Convert(ConvertUnidentifiedGroups); }
 };
 
 const std::string kHeading = Lines({"\t\tUnidentified Groups", "", "   X   Y"});
@@ -108,13 +94,29 @@ TEST(UnidentifiedGroupsTest, TabsAdvanceToDisplayColumns) {
 }
 
 TEST(UnidentifiedGroupsTest, EveryStepKeptAsSixByteReal) {
-  // These corners put the centre of row 8, column 59 on a half cent in
-  // both coordinates (156.775, 116.325); only storing each step as a
-  // 6-byte real, in order, rounds both up.
-  MapRun m(TextMap({{8, std::string(58, ' ') + "-"}}, "x, y 90.84, 0.41",
-                   "-90.84, -100.00 z"));
-  EXPECT_EQ(m.Convert(), -1);
-  EXPECT_EQ(m.target.text(), kHeading + Lines({"156.78 116.33"}));
+  // Corners that put these cell centres within a hair of a half cent, so
+  // that the printed figure shows whether each step of the computation was
+  // stored as a 6-byte real, at the right points and no others.
+  const struct {
+    const char* name;
+    const char* above;
+    const char* below;
+    std::map<int, std::string> rows;
+    std::string lines;
+  } cases[] = {
+      {"first step of x and of y", "x y 90.32, 90.17", "-100.00, -100.00",
+       {{3, std::string(13, ' ') + "-"}}, Lines({"35.68 20.39"})},
+      {"adding the corner to x", "x y 90.32, 90.17", "-100.00, -100.00", {{3, " -"}},
+       Lines({"3.96 20.39"})},
+      {"no rounding inside a step", "x y 90.84, 0.41", "-90.84, -100.00",
+       {{8, std::string(58, ' ') + "-"}}, Lines({"156.78 116.33"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapRun m(TextMap(c.rows, c.above, c.below));
+    EXPECT_EQ(m.Convert(), -1);
+    EXPECT_EQ(m.target.text(), kHeading + c.lines);
+  }
 }
 
 TEST(UnidentifiedGroupsTest, CornerWordsThatAreNoNumbersReadAsZero) {
