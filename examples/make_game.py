@@ -559,8 +559,8 @@ def main():
     # The Velthari border world nearest to the Quarrl home; the Quarrl world
     # nearest to the Velthari home, and its nearest neighbour.
     border = min(own[1:], key=lambda p: p.distance(quarrl[0]))
-    husk = min(quarrl[1:], key=lambda p: p.distance(home))
-    second_quarrl = nearest(husk, quarrl[1:])
+    quarrl_front = min(quarrl[1:], key=lambda p: p.distance(home))
+    second_quarrl = nearest(quarrl_front, quarrl[1:])
     drimmok_front = min(by_owner["Drimmok"], key=home.distance)
     sessanth_front = min(by_owner["Sessanth"], key=home.distance)
 
@@ -573,15 +573,15 @@ def main():
         planet.seen_on = planet.seen_on or 22
 
     # ---- turn 23 ----------------------------------------------------------
-    # The Quarrl bombed the border world; the Velthari wiped Husk. Both are
+    # The Quarrl bombed the border world; the Velthari wiped the Quarrl front world. Both are
     # listed as free worlds now; the bombing table shows what they held.
     bombing_rows = [
         (OWN, border, round(border.industry * 0.25 + border.population * 0.75, 2)),
-        ("Quarrl", husk, round(husk.industry * 0.25 + husk.population * 0.75, 2)),
+        ("Quarrl", quarrl_front, round(quarrl_front.industry * 0.25 + quarrl_front.population * 0.75, 2)),
     ]
     own_t1 = [p for p in own if p is not border]
     border.owner = None
-    husk.owner = None
+    quarrl_front.owner = None
     turn = Turn(galaxy, 23, own_t1)
     turn.classify()
     near_free = nearest(home, turn.uninhabited)
@@ -594,7 +594,7 @@ def main():
           "r %s MAT %s" % (home.name, own_t1[2].name),
           "@ Quarrl", "Your fleet will not pass %s." % border.name, "@", "")
     r.add("GLOBAL Messages", "",
-          "Quarrl: %s is ours by right. Leave the southern lanes." % husk.name,
+          "Quarrl: %s is ours by right. Leave the southern lanes." % quarrl_front.name,
           "Sessanth: We trade with all who trade fairly.",
           "Drimmok: the tunnels remember.",
           "Velthari: Any race that bombs our worlds will meet the Bastions.",
@@ -614,7 +614,7 @@ def main():
         "Velthari Lancer fires on Quarrl Spiker : Destroyed",
         "Quarrl Dreadmaw fires on Velthari Lancer : Destroyed",
         "Quarrl Spiker fires on Velthari Gnat : Destroyed"])
-    battle(r, turn, husk, [
+    battle(r, turn, quarrl_front, [
         ("Your Groups", OWN, [(3, "Lancer", 3), (1, "Bastion", 1)]),
         ("Quarrl Groups", "Quarrl", [(2, "Spiker", 0), (3, "Crate", 1)]),
         ("Sessanth Groups", "Sessanth", [(1, "Skiff", 1)]),
@@ -635,7 +635,7 @@ def main():
     incoming(r, turn, [
         (second_quarrl, border, 14.62, 6.83, 31.50),
         (nearest(border, [p for p in quarrl if turn.shown_name.get(p) == p.name],
-                 skip=(husk, second_quarrl)), own_t1[1], 22.07, 3.90, 12.75),
+                 skip=(quarrl_front, second_quarrl)), own_t1[1], 22.07, 3.90, 12.75),
     ])
     planet_tables(r, turn)
     routes(r, turn, [
@@ -651,8 +651,8 @@ def main():
         (3, 1, "Bastion", "-", 0, home, 0),
         (4, 2, "Hauler", "MAT", 9.80, own_t1[2], 11.42),
         (5, 1, "Settler", "COL", 7.50, near_free, 6.08),
-        (6, 3, "Lancer", "-", 0, husk, 0),
-        (7, 1, "Bastion", "-", 0, husk, 0),
+        (6, 3, "Lancer", "-", 0, quarrl_front, 0),
+        (7, 1, "Bastion", "-", 0, quarrl_front, 0),
         (8, 1, "Courier", "CAP", 1.25, own_t1[5], 0),
         (9, 1, "Hauler", "-", 0, border, 0),
         (10, 2, "Gnat", "-", 0, own_t1[6], 3.75),
@@ -660,10 +660,10 @@ def main():
     ])
     other_groups(r, [
         ("Quarrl", [(3, "Spiker", border, 0), (1, "Dreadmaw", border, 0),
-                    (1, "Crate", husk, 0), (2, "Spiker", second_quarrl, 0),
+                    (1, "Crate", quarrl_front, 0), (2, "Spiker", second_quarrl, 0),
                     (4, "Crate", second_quarrl, 5.5)]),
         ("Drimmok", [(2, "Burrower", drimmok_front, 0), (2, "Mole", drimmok_front, 0)]),
-        ("Sessanth", [(1, "Skiff", husk, 0.5), (1, "Coil", drimmok_front, 0),
+        ("Sessanth", [(1, "Skiff", quarrl_front, 0.5), (1, "Coil", drimmok_front, 0),
                       (2, "Seeker", None, 0)]),
         ("Obrevi", [(1, "Barge", sessanth_front, 12.0)]),
     ])
@@ -672,7 +672,7 @@ def main():
     summary(turn)
 
     # ---- turn 24 ----------------------------------------------------------
-    # The Velthari settle Husk, a free world near home and an outpost in the
+    # The Velthari settle the Quarrl front world, a free world near home and an outpost in the
     # north-west, which brings planets into view that turn 23 never listed;
     # the Quarrl take the wiped border world and a Velthari world in the east.
     grow = random.Random(24)
@@ -686,11 +686,11 @@ def main():
             planet.materials = round(grow.uniform(0, 90), 2)
             planet.colonists = round(grow.uniform(0, 12), 2)
     lost = max(own_t1[1:], key=lambda p: (p.x, p.name))  # the easternmost world
-    for planet, owner in ((husk, OWN), (near_free, OWN), (border, "Quarrl"), (lost, "Quarrl")):
+    for planet, owner in ((quarrl_front, OWN), (near_free, OWN), (border, "Quarrl"), (lost, "Quarrl")):
         planet.owner = owner
         galaxy.settle(planet, fresh=planet is not lost)
         planet.seen_on = 23
-    husk.production = "Mat"
+    quarrl_front.production = "Mat"
     near_free.production = "Cap"
     unlisted = [p for p in planets if p not in first.listed]
     outpost = min((p for p in first.uninhabited if p is not near_free and p.x < -40),
@@ -707,7 +707,7 @@ def main():
     # the map file still knows the values turn 23 reported for them.
     blurred = sorted((p for p in first.uninhabited + [p for p, _ in first.races["Quarrl"]]
                       if p.owner != OWN), key=lambda p: (p.distance(lost), p.name))[:3]
-    own_t2 = [p for p in own_t1 if p is not lost] + [husk, near_free, outpost]
+    own_t2 = [p for p in own_t1 if p is not lost] + [quarrl_front, near_free, outpost]
     turn = Turn(galaxy, 24, own_t2, in_view, blurred)
     turn.classify()
 
@@ -717,7 +717,7 @@ def main():
           "s 2 %s" % second_quarrl.name,
           "s 11 %s" % border.name,
           "p %s Bastion" % home.name,
-          "r %s COL %s" % (home.name, husk.name),
+          "r %s COL %s" % (home.name, quarrl_front.name),
           "")
     player_status(r, own_t2)
     last_seen = {race: 24 for race in RACES}
@@ -731,7 +731,7 @@ def main():
     ], ["Velthari Lancer fires on Quarrl Spiker : Destroyed",
         "Quarrl Dreadmaw fires on Velthari Lancer : Shields",
         "Velthari Lancer fires on Quarrl Dreadmaw : Destroyed"])
-    battle(r, turn, husk, [
+    battle(r, turn, quarrl_front, [
         ("Your Groups", OWN, [(1, "Bastion", 1), (1, "Settler", 0)]),
         ("Sessanth Groups", "Sessanth", [(2, "Coil", 2)]),
     ], ["Sessanth Coil fires on Velthari Settler : Destroyed",
@@ -739,32 +739,32 @@ def main():
     bombings(r, turn, [("Quarrl", second_quarrl, round(second_quarrl.population * 0.8, 2))])
     text_map(r, turn, free_cells_near(turn, map_rng, 7, (-15.0, -25.0)))
     incoming(r, turn, [
-        (second_quarrl, husk, 3.15, 6.83, 28.00),
+        (second_quarrl, quarrl_front, 3.15, 6.83, 28.00),
         (border, own_t1[1], 9.44, 4.20, 14.10),
-        (sessanth_front, husk, 30.86, 8.12, 21.35),
+        (sessanth_front, quarrl_front, 30.86, 8.12, 21.35),
     ])
     planet_tables(r, turn)
     routes(r, turn, [
-        (home, own_t1[2], own_t1[3], None, husk),
+        (home, own_t1[2], own_t1[3], None, quarrl_front),
         (own_t1[5], home, None, own_t1[1], None),
-        (husk, None, home, None, None),
+        (quarrl_front, None, home, None, None),
     ])
     production(r, turn, [(home, "Bastion", 61.50, 0.12), (own_t1[3], "Hauler", 12.00, 0.50),
-                         (husk, "Gnat", 1.00, 1.00)])
+                         (quarrl_front, "Gnat", 1.00, 1.00)])
     your_groups(r, turn, [
         (1, 1, "Gnat", "-", 0, home, 0),
         (2, 2, "Lancer", "-", 0, second_quarrl, 2.60),
-        (3, 1, "Bastion", "-", 0, husk, 0),
+        (3, 1, "Bastion", "-", 0, quarrl_front, 0),
         (4, 2, "Hauler", "-", 0, own_t1[2], 0),
         (8, 1, "Courier", "CAP", 1.25, own_t1[5], 0),
-        (9, 1, "Hauler", "COL", 10.00, husk, 7.31),
+        (9, 1, "Hauler", "COL", 10.00, quarrl_front, 7.31),
         (11, 5, "Lancer", "-", 0, border, 12.04),
         (12, 1, "Settler", "COL", 7.50, outpost, 0),
     ])
     other_groups(r, [
         ("Quarrl", [(1, "Spiker", border, 0), (4, "Crate", border, 6.0),
                     (3, "Spiker", second_quarrl, 0)]),
-        ("Sessanth", [(2, "Coil", husk, 0), (1, "Seeker", None, 0)]),
+        ("Sessanth", [(2, "Coil", quarrl_front, 0), (1, "Seeker", None, 0)]),
         ("Kaltrune", [(2, "Pike", outpost, 0)]),
     ])
     r.add("End of report.")
