@@ -12,29 +12,41 @@ StreamOutput::StreamOutput(std::FILE* file, std::string name, bool owned)
     : file_(file), name_(std::move(name)), owned_(owned) {}
 
 StreamOutput::~StreamOutput() {
-  if (owned_ && file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  Drain();  // a report left by a stop keeps what was written
+  if (owned_) std::fclose(file_);
+}
+
+bool StreamOutput::Drain() {
+  if (pending_.empty()) return true;
+  errno = 0;
+  const bool ok = std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
+  pending_.clear();
+  return ok;
 }
 
 void StreamOutput::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-    throw IoError("cannot write " + name_, errno);
+  pending_.append(bytes);
+  if (pending_.size() >= kPieceSize && !Drain()) throw IoError("cannot write " + name_, errno);
 }
 
 void StreamOutput::Flush() {
   if (file_ == nullptr) return;
+  if (!Drain()) throw IoError("cannot write " + name_, errno);
   errno = 0;
   if (std::fflush(file_) != 0) throw IoError("cannot write " + name_, errno);
 }
 
 void StreamOutput::Close() {
   if (file_ == nullptr) return;
+  const bool drained = Drain();
+  int error_number = errno;
   errno = 0;
   const bool ok = owned_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
-  const int error_number = errno;
+  if (drained) error_number = errno;
   file_ = nullptr;
-  if (!ok) throw IoError("cannot write " + name_, error_number);
+  if (!drained || !ok) throw IoError("cannot write " + name_, error_number);
 }
 
 ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,

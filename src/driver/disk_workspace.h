@@ -3,6 +3,8 @@
 #define TURNCONV_DRIVER_DISK_WORKSPACE_H_
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "driver/output.h"
 #include "driver/workspace.h"
@@ -22,6 +24,8 @@ class DiskWorkspace : public Workspace {
 };
 
 /// An open C stream as an Output. Failures throw IoError naming `name`.
+/// Writes are gathered and handed to the stream in large pieces: a report
+/// is written line by line and the console a progress mark at a time.
 class StreamOutput : public Output {
  public:
   StreamOutput(std::FILE* file, std::string name, bool owned);
@@ -31,6 +35,11 @@ class StreamOutput : public Output {
   void Close() override;
 
  private:
+  static constexpr std::size_t kPieceSize = 1 << 16;
+  /// Hands the gathered bytes to the stream; false (errno set) on failure.
+  bool Drain();
+
+  std::string pending_;
   std::FILE* file_;
   std::string name_;
   bool owned_;

@@ -16,12 +16,18 @@ namespace {
 std::string OtherGroupLine(const WordList& words) {
   const GroupColumns columns = RebuildGroupColumns(
       TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
-  std::string out(words[1]);
+  std::string out;
+  out.reserve(128);
+  out += words[1];
   out += " ";
   out += words[2];
-  out += " " + RealToText(columns.drive, 1, 2) + " ";
+  out += " ";
+  out += RealToText(columns.drive, 1, 2);
+  out += " ";
   out += words[5];
-  out += " " + RealToText(columns.shield, 1, 2) + columns.cargo_text;
+  out += " ";
+  out += RealToText(columns.shield, 1, 2);
+  out += columns.cargo_text;
   out += words[8];
   out += " 0 ";
   out += words[7];

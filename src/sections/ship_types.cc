@@ -72,15 +72,18 @@ std::string RebuildShipType(const WordList& words) {
   const bool has_cargo = rest > 0.0L;
   if (has_cargo) mass = Round6(mass + 1.0L);
 
-  const auto part = [](bool shown) { return std::string(shown ? "1.00" : "0"); };
-  std::string out(words[2]);
-  out += " " + part(has_drive);
+  const auto part = [](bool shown) { return shown ? " 1.00" : " 0"; };
+  std::string out;
+  out.reserve(96);
+  out += words[2];
+  out += part(has_drive);
   out += " ";
   out += words[4];
-  out += " " + part(guns > 0);
-  out += " " + part(has_shields);
-  out += " " + part(has_cargo);
-  out += " " + RealToText(Real6::FromLongDouble(mass), 1, 2);
+  out += part(guns > 0);
+  out += part(has_shields);
+  out += part(has_cargo);
+  out += " ";
+  out += RealToText(Real6::FromLongDouble(mass), 1, 2);
   return out;
 }
 
