@@ -6,7 +6,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "driver/run.h"
 #include "section_run.h"
@@ -94,12 +93,15 @@ TEST(YourGroupsTest, ShortAndEmptyLinesKeepTheirBlanks) {
 TEST(YourGroupsTest, DrawsEveryPlanetNumberUniformly) {
   std::string rows;
   for (int i = 0; i < 300; ++i) rows += "1 1 A 1 1 1 1 - 0 pha 2.5\r\n";
-  for (const auto& [planets, expected] :
-       {std::pair<std::initializer_list<const char*>, std::set<int>>{
-            {"Alpha", "Beta", "Gamma", "Delta"}, {1, 2, 3, 4}},
-        {{}, {1}}}) {
-    SCOPED_TRACE(planets.size());
-    SectionRun s(Lines({"Your Groups", "G # T D W S C T Q D R"}) + rows, planets);
+  const struct {
+    int planets;
+    std::set<int> expected;
+  } cases[] = {{4, {1, 2, 3, 4}}, {0, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.planets);
+    SectionRun s(Lines({"Your Groups", "G # T D W S C T Q D R"}) + rows, {});
+    for (int n = 1; n <= c.planets; ++n)
+      s.run.catalogue.AppendPlanet(Real6(), Real6(), "P" + std::to_string(n));
     EXPECT_EQ(s.Convert(ConvertYourGroups), -1);
     std::map<int, int> seen;
     const std::string text = s.target.text();
@@ -110,9 +112,9 @@ TEST(YourGroupsTest, DrawsEveryPlanetNumberUniformly) {
     std::set<int> numbers;
     for (const auto& [number, count] : seen) {
       numbers.insert(number);
-      EXPECT_GT(count, 300 / static_cast<int>(expected.size()) / 2) << number;
+      EXPECT_GT(count, 300 / static_cast<int>(c.expected.size()) / 2) << number;
     }
-    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(numbers, c.expected);
   }
 }
 
