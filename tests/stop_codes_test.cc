@@ -60,7 +60,7 @@ struct StopCase {
   std::string console_end;  // the console's last lines, from a line start
   MapLeft map;
   int map_planets;
-  std::optional<std::string> target_end;  // the target report's last lines
+  std::optional<std::string> target_end;  // the target report's last lines; "" for empty
 };
 
 std::vector<StopCase> Cases() {
@@ -182,6 +182,7 @@ TEST(StopCodesTest, EachStopLeavesItsMessageStatusAndFiles) {
     } else {
       ASSERT_TRUE(dir.Exists(kTarget));
       const std::string target = dir.Read(kTarget);
+      if (c.target_end->empty()) EXPECT_EQ(target, "");  // created, nothing written yet
       EXPECT_TRUE(EndsWithLines(target, *c.target_end)) << "target report ends:\n"
           << target.substr(target.size() > 200 ? target.size() - 200 : 0);
     }
