@@ -182,7 +182,9 @@ TEST(StopCodesTest, EachStopLeavesItsMessageStatusAndFiles) {
     } else {
       ASSERT_TRUE(dir.Exists(kTarget));
       const std::string target = dir.Read(kTarget);
-      if (c.target_end->empty()) EXPECT_EQ(target, "");  // created, nothing written yet
+      if (c.target_end->empty()) {
+        EXPECT_EQ(target, "");  // created, nothing written yet
+      }
       EXPECT_TRUE(EndsWithLines(target, *c.target_end)) << "target report ends:\n"
           << target.substr(target.size() > 200 ? target.size() - 200 : 0);
     }
