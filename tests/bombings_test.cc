@@ -57,7 +57,6 @@ TEST(BombingsTest, OddLines) {
     const char* line;
     const char* written;
   } cases[] = {
-      {"empty first line", "", "Unidentyfied  2         Wiped"},
       {"blanks only", "   ", "Unidentyfied   2         Wiped"},
       {"short line", "Zorg Gamma 10", "Unidentyfied Zorg 1 Gamma 10       Wiped"},
       {"extra words", "Zorg Gamma 1 2 3 4 5 6 7 8", "Unidentyfied Zorg 1 Gamma 1 2 6 3 4 5 2 Wiped"},
@@ -68,6 +67,13 @@ TEST(BombingsTest, OddLines) {
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), kHead + Lines({c.written, ""}));
   }
+}
+
+TEST(BombingsTest, EmptyTableLooksUpNoPlanet) {
+  BombingsRun s(Lines({"Bombings", "ONPI$MCP", "", "end"}));
+  EXPECT_EQ(s.Convert(), -1);
+  EXPECT_EQ(s.target.text(), kHead + Lines({""}));
+  EXPECT_EQ(s.console.text(), "Bombings \r\n");
 }
 
 TEST(BombingsTest, TableAtTheEndOfTheReport) {

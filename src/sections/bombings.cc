@@ -37,13 +37,16 @@ void ConvertBombings(Run& run) {
   if (!run.source.SeekKey("ONPI$MCP", &line)) FatalStop(42);
   run.WriteLine("W O # N P I P $ M C A");
   line = run.source.ReadLine();
-  do {
+  // An empty line right after the column titles is an empty table: it names
+  // no planet, and looking up the empty name would either stop the run or
+  // pick some planet this report does not show.
+  while (!line.empty()) {
     const WordList words = SplitWords(line);
     const int planet = run.catalogue.PlanetByName(words[2]);
     run.WriteLine(BombingLine(planet, words));
     line = run.source.ReadLine();
     run.Say(".");
-  } while (!line.empty());
+  }
   run.WriteLine("");
   run.SayLine();
 }
