@@ -82,7 +82,7 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target turnconv_fuzzer
 	mkdir -p $(FUZZ_BUILD)/corpus-work $(FUZZ_BUILD)/artifacts
 	cd $(FUZZ_BUILD) && ./turnconv_fuzzer -fork=$(FUZZ_JOBS) -ignore_crashes=1 \
-	  -max_len=20000 -timeout=10 -rss_limit_mb=2048 \
+	  -max_len=40000 -timeout=10 -rss_limit_mb=2048 \
 	  -dict=$(CURDIR)/fuzz/conversion.dict -artifact_prefix=artifacts/ \
 	  $(FUZZ_ARGS) corpus-work $(CURDIR)/fuzz/corpus
 
