@@ -116,6 +116,11 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
   std::erase(no_line_ends, '\n');
   std::string lf_only = Report();
   std::erase(lf_only, '\r');
+  // Old-style line ends: a lone CR each, over many lines.
+  std::string filler;
+  for (int i = 0; i < 600000; ++i) filler += "line " + std::to_string(i) + "\r\n";
+  std::string cr_only = Report(kHeader, filler + "\r\n");
+  std::erase(cr_only, '\n');
   std::string nul_body = Report();
   nul_body.replace(nul_body.find("Alpha 10"), 5, std::string("Al\0ha", 5));
   nul_body.insert(nul_body.find("end"), std::string("\0\0\0\r\n", 5));
@@ -137,6 +142,7 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
     std::string says;
     std::set<std::string> leaves;
     std::vector<std::string> args = {"in.rep"};
+    double seconds = 20;  // time allowed; tighter where a slow run means a read in many passes
   } cases[] = {
       {"NUL bytes inside lines", {{"in.rep", nul_body}}, "200\n", 0, all_done, converted},
       {"NUL byte in the race name", {{"in.rep", Report(std::string("Nebrix T Nova9 Turn 12 Report Zo\0r", 34))}},
@@ -149,6 +155,8 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
       {"no line ends at all", {{"in.rep", no_line_ends}}, "200\n", 1, "Normal report header not found",
        untouched},
       {"LF line ends only", {{"in.rep", lf_only}}, "200\n", 0, all_done, converted},
+      {"CR line ends only, 600000 lines", {{"in.rep", cr_only}}, "200\n", 0, all_done, converted,
+       {"in.rep"}, 5},
       {"one line of 5 MB", {{"in.rep", Report(kHeader, huge_line + "\r\n\r\n")}}, "200\n", 0, all_done,
        converted},
       {"a report of one 5 MB line", {{"in.rep", huge_line}}, "200\n", 1, "Normal report header not found",
@@ -188,7 +196,7 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
     EXPECT_NE(out.console.find(c.says), std::string::npos) << out.console;
     EXPECT_EQ(out.work_files, c.leaves);
     EXPECT_TRUE(out.outside.empty()) << *out.outside.begin();
-    EXPECT_LT(out.seconds, 20.0);
+    EXPECT_LT(out.seconds, c.seconds);
     for (const auto& [name, bytes] : out.bytes) {
       if (name.size() < 4 || name.substr(name.size() - 4) != ".map") continue;
       auto given = c.files.find(name);

@@ -10,13 +10,19 @@ namespace turnconv {
 SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   const char* base = text_.data();
   const char* end = base + std::min(text_.find('\x1A'), text_.size());
+  const auto next = [end](const char* from, char c) {
+    const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  };
   // A line ends at the first CR or LF; an LF right after a CR belongs to
-  // the same line end.
+  // the same line end. The next CR and the next LF are each looked for
+  // once, so a report that uses only one of them is still read in one pass.
+  const char* cr = next(base, '\r');
+  const char* lf = next(base, '\n');
   for (const char* p = base; p < end;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* stop = lf != nullptr ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
-    if (cr != nullptr) stop = cr;
+    if (cr < p) cr = next(p, '\r');
+    if (lf < p) lf = next(p, '\n');
+    const char* stop = std::min(cr, lf);
     const std::size_t length = static_cast<std::size_t>(stop - p);
     lines_.push_back(Line{static_cast<std::size_t>(p - base),
                           static_cast<std::uint32_t>(std::min(length, kLineLength))});
