@@ -13,9 +13,11 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS turnconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/turnconv.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(NOT WIN32)  # the Windows layout is in cmake/windows.cmake
+  install(TARGETS turnconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/turnconv.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(CPACK_PACKAGE_NAME turnconv)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -31,6 +33,7 @@ to turn.")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
 else()
   set(CPACK_GENERATOR DEB)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
