@@ -43,29 +43,25 @@ done
 export WINEPREFIX="$PWD/$windows_build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wineserver" -p </dev/null >/dev/null 2>&1 || true  # or one running for this build already
 trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
 
 ctest --test-dir "$windows_build" --output-on-failure -j "$jobs" --timeout 600
 
-# The example game, turn after turn in one directory (the map file carries
-# over), once with each binary. The number drawn at random for each of your
-# groups in space is masked; everything else must be identical.
-if [ ! -x "$linux_build/turnconv" ]; then
+# The Linux binary of this checkout (already built by the Linux tests).
+[ -f "$linux_build/CMakeCache.txt" ] ||
   cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$linux_build" -j "$jobs" --target turnconv
-fi
+cmake --build "$linux_build" -j "$jobs" --target turnconv
+
+# The example game, turn after turn in one directory (the map file carries
+# over), once with each binary. In the target reports the number drawn at
+# random for each of your groups in space is masked; everything else must be
+# identical: reports, map files after every turn, console and exit status.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; "$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
-
-reports=$(ls examples/*.rep 2>/dev/null | sort -V || true)
-if [ -z "$reports" ]; then
-  echo "no example reports under examples/" >&2
-  exit 1
-fi
-galaxy_size=200
-[ -f examples/galaxy-size.txt ] && galaxy_size=$(tr -d '\r\n ' <examples/galaxy-size.txt)
+reports=$(ls examples/*.rep | sort -V)
+galaxy_size=$(tr -d '\r\n ' <examples/galaxy-size.txt)
 
 convert_game() {  # convert_game <dir> <command...>
   local dir=$1
@@ -78,12 +74,21 @@ convert_game() {  # convert_game <dir> <command...>
     (cd "$dir" && printf '%s\r\n' "$galaxy_size" | "$@" "$(basename "$report")" \
       >"$(basename "$report" .rep).console" 2>&1) || status=$?
     echo "$status" >"$dir/$(basename "$report" .rep).status"
+    # Each turn's map file, before the next turn rewrites it.
+    for map in "$dir"/*.map; do
+      if [ -e "$map" ]; then cp "$map" "$map.after-$(basename "$report" .rep)"; fi
+    done
   done
 }
 convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
 convert_game "$scratch/windows" "$wine" "$PWD/$windows_build/turnconv.exe"
 
-mask() { sed -E '/In_Space\r?$/ s/#[0-9]+/#N/g' "$1"; }
+mask() {
+  case "$1" in
+    *.rep) LC_ALL=C sed -E '/In_Space\r?$/ s/#[0-9]+/#N/g' "$1" ;;
+    *) cat "$1" ;;
+  esac
+}
 failed=0
 compared=0
 for file in "$scratch"/linux/*; do
