@@ -64,6 +64,13 @@ constexpr long double kLargestReal6 =
     (2.0L - 0x1p-39L) * 0x1p126L;
 
 long double PowerOfTen(int exponent) {
+  // The powers a report's numbers need, exact in long double (10^27 has a
+  // 63-bit odd part) and so equal to the products below.
+  static constexpr long double kSmall[] = {
+      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+  if (exponent >= 0 && exponent <= 27) return kSmall[exponent];
   long double result = 1.0L;
   long double base = 10.0L;
   for (int e = exponent; e > 0; e >>= 1) {
@@ -203,9 +210,11 @@ bool TwoDecimalText(const Real6& x, std::string* out) {
         const Wide rest = scaled & ((Wide{1} << k) - 1);
         const Wide half = Wide{1} << (k - 1);
         if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+        // 18 significant digits: n is below 10^18 + 1.
+        const auto digits = static_cast<std::uint64_t>(n);
         const std::uint64_t unit = kPowersOfTen[kept - 2];
-        hundredths = n / unit;
-        if (static_cast<std::uint64_t>(n % unit) >= unit / 2) ++hundredths;
+        hundredths = digits / unit;
+        if (digits % unit >= unit / 2) ++hundredths;
       }
     }
   }
