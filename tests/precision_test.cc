@@ -41,6 +41,29 @@ TEST(PrecisionTest, SumsAndQuotientsKeepSixtyFourBits) {
   EXPECT_EQ(static_cast<std::uint64_t>(std::ldexp(ten_sevenths, 63)), 0xB6DB6DB6DB6DB6DBULL);
 }
 
+// Cube roots of masses are exp(log(a) / 3): the library's long double
+// logarithm and exponential must be as exact as the arithmetic (within one
+// unit of the 64th bit; a double-precision library is some 2000 units off).
+TEST(PrecisionTest, LogarithmAndExponentialKeepSixtyFourBits) {
+  const struct {
+    const char* what;
+    long double value;
+    int scale;  // value * 2^scale is the 64-bit significand
+    std::uint64_t significand;
+  } kCases[] = {
+      {"log 2", std::log(AtRunTime(2.0L)), 64, 0xB17217F7D1CF79ACULL},
+      {"log 10", std::log(AtRunTime(10.0L)), 62, 0x935D8DDDAAA8AC17ULL},
+      {"exp 1", std::exp(AtRunTime(1.0L)), 62, 0xADF85458A2BB4A9BULL},
+      {"exp 1/3", std::exp(AtRunTime(1.0L) / AtRunTime(3.0L)), 63, 0xB2A36D8DD1689885ULL},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const auto got = static_cast<std::uint64_t>(std::ldexp(c.value, c.scale));
+    EXPECT_LE(got > c.significand ? got - c.significand : c.significand - got, 1u)
+        << std::hex << got;
+  }
+}
+
 // 1 + 2^-40 lies halfway between the 6-byte reals 1 and 1 + 2^-39 and rounds
 // up; a value just below it must round down. Rounded to 53 bits first, the
 // value below collapses onto the halfway point and rounds up as well.
