@@ -12,9 +12,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(TURNCONV_MINGW_TRIPLET x86_64-w64-mingw32)
 
-# The posix thread model is the one Debian builds its libstdc++ for fully
-# (std::thread, std::mutex); the product needs neither, but the tests'
-# library does.
+# The compiler of the posix thread model: its libstdc++ is complete
+# (std::thread and std::mutex included), which GCC 12's win32 model is not.
 find_program(CMAKE_CXX_COMPILER NAMES ${TURNCONV_MINGW_TRIPLET}-g++-posix
              ${TURNCONV_MINGW_TRIPLET}-g++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${TURNCONV_MINGW_TRIPLET}-gcc-posix
