@@ -232,3 +232,25 @@ TEST(DriverBinaryTest, UsageMissingReportAndFirstRun) {
 
 }  // namespace
 }  // namespace turnconv
+
+#ifdef _WIN32
+namespace turnconv {
+namespace {
+
+// Names that Windows would take for a drive, a stream or a device.
+TEST(DriverTest, WindowsDriveStreamAndDeviceNamesAreRefused) {
+  for (const char* header : {"Nebrix T C: Turn 1 for Orc", "Nebrix T Kes:x Turn 1 for Orc",
+                             "Nebrix T nul Turn 1 for Orc", "Nebrix T com7 Turn 1 for Orc",
+                             "Nebrix T Nova9 Turn 1 for a:b"}) {
+    SCOPED_TRACE(header);
+    auto r = RunInMemory({{"in.rep", Lines({header}) + testing::PlayerStatusBlock() +
+                                         testing::EmptyTextMap() + "end\r\n"}},
+                         {"in.rep"}, "100\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.workspace.files.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace turnconv
+#endif

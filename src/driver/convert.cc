@@ -1,5 +1,6 @@
 #include "driver/convert.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -34,10 +35,34 @@ void SayHelp(Output& console) {
 }
 
 // A name taken from the report must stay a plain file name in the working
-// directory.
-bool UsableFileName(std::string_view name) {
-  for (char c : name)
+// directory. On Windows a ':' also names a drive or a stream, and a device
+// name (NUL, CON, COM1, ...) before the first '.' opens the device whatever
+// follows it.
+#ifdef _WIN32
+constexpr const char* kNameRule =
+    "it holds '/', '\\', ':' or a control character, or names a device";
+
+bool IsDeviceName(std::string_view file_name) {
+  std::string stem(file_name.substr(0, file_name.find('.')));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (stem == device) return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+#else
+constexpr const char* kNameRule = "it holds '/', '\\' or a control character";
+#endif
+
+/// `part` is the piece of `file_name` taken from the report.
+bool UsableFileName(std::string_view part, std::string_view file_name) {
+  for (char c : part)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+#ifdef _WIN32
+  if (part.find(':') != std::string_view::npos || IsDeviceName(file_name)) return false;
+#else
+  (void)file_name;
+#endif
   return true;
 }
 
@@ -115,21 +140,20 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     FindHeader(*run);
 
     const bool target_given = args.size() >= 2 && !args[1].empty();
-    if (!UsableFileName(run->game_name))
+    if (!UsableFileName(run->game_name, run->MapFileName()))
       throw Refusal("The game name \"" + run->game_name +
-                    "\" in the report header cannot name the map file: it holds '/', '\\' "
-                    "or a control character. Nothing was written.");
+                    "\" in the report header cannot name the map file: " + kNameRule +
+                    ". Nothing was written.");
     std::string target_name;
     if (target_given) {
       target_name = args[1];
     } else {
       const std::string prefix = run->own_race_name.substr(0, 5);
-      if (!UsableFileName(prefix))
-        throw Refusal("The race name \"" + run->own_race_name +
-                      "\" in the report header cannot name the target report: it holds "
-                      "'/', '\\' or a control character. Give the target name as the "
-                      "second argument. Nothing was written.");
       target_name = prefix + IntToTextPadded(run->turn_number, 3, '0') + ".rep";
+      if (!UsableFileName(prefix, target_name))
+        throw Refusal("The race name \"" + run->own_race_name +
+                      "\" in the report header cannot name the target report: " + kNameRule +
+                      ". Give the target name as the second argument. Nothing was written.");
     }
     if (workspace.SameFile(source_name, target_name))
       throw Refusal("The target report " + target_name +
