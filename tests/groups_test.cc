@@ -17,16 +17,7 @@ namespace {
 
 using testing::Lines;
 
-/// One section run on its own, with a catalogue of named planets
-/// (numbered from 1 in the order given).
-struct SectionRun : testing::SectionRun {
-  SectionRun(std::string report, std::initializer_list<const char*> planets)
-      : testing::SectionRun(std::move(report)) {
-    run.random_seed = 7;
-    run.catalogue.StartSurvey(200);
-    for (const char* name : planets) run.catalogue.AppendPlanet(Real6(), Real6(), name);
-  }
-};
+using testing::SectionRun;
 
 /// The target text with every drawn planet number "#n" shown as "#N".
 std::string MaskDraws(const std::string& text) {

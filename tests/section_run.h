@@ -3,6 +3,7 @@
 #ifndef TURNCONV_TESTS_SECTION_RUN_H_
 #define TURNCONV_TESTS_SECTION_RUN_H_
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ struct SectionRun {
   explicit SectionRun(std::string report)
       : run(SourceReport(std::move(report)), console, input, workspace) {
     run.SetTarget(&target);
+  }
+  /// With a galaxy of size 200 and a catalogue of named planets, numbered
+  /// from 1 in the order given; the in-space planet draw has a fixed seed.
+  SectionRun(std::string report, std::initializer_list<const char*> planets)
+      : SectionRun(std::move(report)) {
+    run.random_seed = 7;
+    run.catalogue.StartSurvey(200);
+    for (const char* name : planets) run.catalogue.AppendPlanet(Real6(), Real6(), name);
   }
   /// Runs one converter; the stop code, or -1 when it ran to its end.
   int Convert(void (*convert)(Run&)) {
