@@ -47,6 +47,7 @@ void PlanetCatalogue::StartSurvey(std::int16_t space_size) {
   planets_.assign(1, MapRecord{});
   planets_[0].x = Real6::FromLongDouble(space_size);
   names_.assign(1, std::string());
+  completions_.clear();
   seen_.assign(1, false);
   space_size_ = space_size;
 }
@@ -60,6 +61,7 @@ bool PlanetCatalogue::LoadMap(std::string_view bytes) {
   for (std::size_t i = 0; i < records; ++i)
     planets_.push_back(DecodeRecord(data + i * kRecordSize));
   names_.assign(records, std::string());
+  completions_.clear();
   seen_.assign(records, false);
   space_size_ = IntegerPart(planets_[0].x);
   return true;
@@ -76,6 +78,7 @@ int PlanetCatalogue::Append(const MapRecord& record) {
   if (PlanetCount() >= kMaxPlanets) FatalStop(201);
   planets_.push_back(record);
   names_.emplace_back();
+  completions_.clear();
   seen_.push_back(false);
   return PlanetCount();
 }
@@ -107,17 +110,23 @@ int PlanetCatalogue::PlanetByName(std::string_view name) const {
 }
 
 std::string PlanetCatalogue::CompletePlanetName(std::string_view text) const {
-  for (int n = PlanetCount(); n >= 1; --n) {
-    const std::string& name = names_[static_cast<std::size_t>(n)];
-    if (text.empty() || (name.size() >= 2 + text.size() && name[2] == text[0] &&
-                         std::string_view(name).substr(2, text.size()) == text))
-      return name;
+  auto known = completions_.find(std::string(text));
+  if (known == completions_.end()) {
+    int found = 0;
+    for (int n = PlanetCount(); n >= 1 && found == 0; --n) {
+      const std::string& name = names_[static_cast<std::size_t>(n)];
+      if (text.empty() || (name.size() >= 2 + text.size() && name[2] == text[0] &&
+                           std::string_view(name).substr(2, text.size()) == text))
+        found = n;
+    }
+    known = completions_.emplace(std::string(text), found).first;
   }
-  return std::string(text);
+  return known->second == 0 ? std::string(text) : names_[static_cast<std::size_t>(known->second)];
 }
 
 void PlanetCatalogue::SetName(int n, std::string_view name) {
   names_[static_cast<std::size_t>(n)] = std::string(name.substr(0, kNameLength));
+  completions_.clear();
 }
 
 }  // namespace turnconv

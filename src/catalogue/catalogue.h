@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/real6.h"
@@ -64,6 +65,10 @@ class PlanetCatalogue {
 
   std::vector<MapRecord> planets_;  // entry 0 is the galaxy record
   std::vector<std::string> names_;
+  // Completions already worked out (planet number, 0 for none), kept until
+  // a name changes: the group tables complete the same few names again and
+  // again.
+  mutable std::unordered_map<std::string, int> completions_;
   std::vector<bool> seen_;
   std::int16_t space_size_ = 0;
 };
