@@ -29,12 +29,17 @@ std::string TargetPosition(const Run& run, Real6 x, Real6 y) {
          Real(Real6::FromLongDouble(half - y.Value()));
 }
 
+// A subsection's title, an empty line and its column titles.
+void WriteTitle(Run& run, const std::string& title, const char* columns) {
+  run.WriteLine("\t\t" + title);
+  run.WriteLine("");
+  run.WriteLine(columns);
+}
+
 // Your planets or a race's: the report's S and R values replace the
 // catalogue's.
 void ConvertInhabited(Run& run, std::string_view owner, bool own) {
-  run.WriteLine("\t\t" + std::string(owner) + " Planets");
-  run.WriteLine("");
-  run.WriteLine(kInhabitedColumns);
+  WriteTitle(run, std::string(owner) + " Planets", kInhabitedColumns);
   for (std::string_view raw = run.source.ReadLine(); !raw.empty();
        raw = run.source.ReadLine()) {
     std::string line(raw);
@@ -81,12 +86,8 @@ void ConvertUninhabited(Run& run) {
        raw = run.source.ReadLine()) {
     const WordList w = SplitWords(raw);
     if (w.Count() < 4 || !IsPlanetLine(w)) continue;
-    if (!titled) {
-      run.WriteLine("\t\tUninhabited Planets");
-      run.WriteLine("");
-      run.WriteLine(kOtherColumns);
-      titled = true;
-    }
+    if (!titled) WriteTitle(run, "Uninhabited Planets", kOtherColumns);
+    titled = true;
     const Real6 x = TextToReal(w[2]);
     const Real6 y = TextToReal(w[3]);
     const Real6 r = TextToReal(w[4]);
@@ -114,12 +115,8 @@ void ConvertUnidentified(Run& run) {
        raw = run.source.ReadLine()) {
     const WordList w = SplitWords(raw);
     if (w.Count() >= 4 || !IsPlanetLine(w)) continue;
-    if (!titled) {
-      run.WriteLine("\t\tUnidentyfied Planets");
-      run.WriteLine("");
-      run.WriteLine(kOtherColumns);
-      titled = true;
-    }
+    if (!titled) WriteTitle(run, "Unidentyfied Planets", kOtherColumns);
+    titled = true;
     const Real6 x = TextToReal(w[2]);
     const Real6 y = TextToReal(w[3]);
     const int number = run.catalogue.FindOrAddPlanet(x, y, Real6(), Real6());
