@@ -26,30 +26,8 @@ using testing::Lines;
 
 const std::string kHeader = "Nebrix Trevalor Nova9 Turn 12 Report Zorgons";
 
-// The player-status block every report needs, and planet tables for the
-// catalogue; the header line goes before them.
-std::string PlanetTables() {
-  return Lines({"",
-                "Player Status",
-                "  D  W  S  C",
-                "Tech 1.00 1.00 1.00 1.00",
-                "Planets 2",
-                "Population 900",
-                "Industry 400",
-                "",
-                "Your Worlds",
-                "",
-                "   X  Y  R  S  P  I  $  M  C  P",
-                "1 Alpha 10 20 5 100 80 40 1 2 3 Drive",
-                "2 Beta 30 40 2 50 40 20 1 2 3 Drive",
-                "",
-                "Quarrl Worlds",
-                "Gamma 50 60 1 10 8 4 (3)",
-                ""});
-}
-
 std::string Report(const std::string& header = kHeader, const std::string& middle = "") {
-  return Lines({header}) + PlanetTables() + middle + testing::EmptyTextMap() + Lines({"end"});
+  return Lines({header}) + testing::StatusAndPlanetTables() + middle + testing::EmptyTextMap() + Lines({"end"});
 }
 
 // A map file of galaxy size 200 with `planets` planets at (k, -k).

@@ -29,24 +29,7 @@ using testing::ScratchDir;
 // Three planets; the planets section stores their S and R values, so the
 // map file of a finished run differs from the one written at start-up.
 std::string Report(const std::string& text_map = testing::EmptyTextMap()) {
-  return Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons",
-                "",
-                "Player Status",
-                "  D  W  S  C",
-                "Tech 1.00 1.00 1.00 1.00",
-                "Planets 2",
-                "Population 900",
-                "Industry 400",
-                "",
-                "Your Worlds",
-                "",
-                "   X  Y  R  S  P  I  $  M  C  P",
-                "1 Alpha 10 20 5 100 80 40 1 2 3 Drive",
-                "2 Beta 30 40 2 50 40 20 1 2 3 Drive",
-                "",
-                "Quarrl Worlds",
-                "Gamma 50 60 1 10 8 4 (3)",
-                ""}) +
+  return Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons"}) + testing::StatusAndPlanetTables() +
          text_map + Lines({"end"});
 }
 

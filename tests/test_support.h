@@ -52,6 +52,29 @@ inline std::string PlayerStatusBlock() {
                 "Planets 1", "Votes 100", "Industry 10", ""});
 }
 
+/// What follows the header line of a small complete report: an empty line,
+/// the player-status block, your planets Alpha and Beta and the race planet
+/// Gamma, and an empty line.
+inline std::string StatusAndPlanetTables() {
+  return Lines({"",
+                "Player Status",
+                "  D  W  S  C",
+                "Tech 1.00 1.00 1.00 1.00",
+                "Planets 2",
+                "Population 900",
+                "Industry 400",
+                "",
+                "Your Worlds",
+                "",
+                "   X  Y  R  S  P  I  $  M  C  P",
+                "1 Alpha 10 20 5 100 80 40 1 2 3 Drive",
+                "2 Beta 30 40 2 50 40 20 1 2 3 Drive",
+                "",
+                "Quarrl Worlds",
+                "Gamma 50 60 1 10 8 4 (3)",
+                ""});
+}
+
 struct MemoryResult {
   int status = 0;
   std::string console;
