@@ -29,6 +29,10 @@ std::int16_t IntegerPart(const Real6& value) {
 
 }  // namespace
 
+bool IsPlanetLine(const WordList& words) {
+  return words[1] != "X" && !words[2].empty() && words[2] != " ";
+}
+
 MapRecord DecodeRecord(const unsigned char* bytes) {
   return MapRecord{DecodeReal(bytes), DecodeReal(bytes + 6), DecodeReal(bytes + 12),
                    DecodeReal(bytes + 18)};

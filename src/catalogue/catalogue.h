@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/real6.h"
+#include "text/words.h"
 
 namespace turnconv {
 
@@ -72,6 +73,11 @@ class PlanetCatalogue {
   std::vector<bool> seen_;
   std::int16_t space_size_ = 0;
 };
+
+/// A line of a planet table that names a planet: not a column-title line
+/// (word 1 "X") and with a position word (word 2 neither missing nor a
+/// single blank, as a line of blanks gives).
+bool IsPlanetLine(const WordList& words);
 
 /// Reads a record's four reals from 24 bytes, and writes them back.
 MapRecord DecodeRecord(const unsigned char* bytes);

@@ -45,7 +45,7 @@ void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
         line = blanked;
       }
       const WordList words = SplitWords(line);
-      if (words[1] == "X" || words[2].empty() || words[2] == " ") continue;
+      if (!IsPlanetLine(words)) continue;
       any_planet = true;
       planet(words);
     }

@@ -16,10 +16,20 @@ constexpr const char* kOtherColumns = "  #  X   Y     N\t\t     S\t   R  $  M";
 
 std::string Real(Real6 value) { return RealToText(value, 1, 2); }
 
-// The catalogue's planet scan passes over column titles and lines without a
-// position; they are no planets here either, so that a stray line never
-// puts a planet at the galaxy's centre into the map file.
-bool IsPlanetLine(const WordList& w) { return w[1] != "X" && !w[2].empty() && w[2] != " "; }
+// A planet line's position and values, and the planet they give. Lines
+// that the catalogue's scan passes over (column titles, lines without a
+// position) are no planets here either, so that a stray line never puts a
+// planet at the galaxy's centre into the map file.
+struct PlanetValues {
+  Real6 x, y, r, s;
+  int number;
+};
+
+PlanetValues LookUpPlanet(Run& run, const WordList& w) {
+  PlanetValues v{TextToReal(w[2]), TextToReal(w[3]), TextToReal(w[4]), TextToReal(w[5]), 0};
+  v.number = run.catalogue.FindOrAddPlanet(v.x, v.y, v.r, v.s);
+  return v;
+}
 
 // The source measures from the galaxy's middle with y growing upwards, the
 // target from its corner with y growing downwards.
@@ -48,11 +58,7 @@ void ConvertInhabited(Run& run, std::string_view owner, bool own) {
       for (std::size_t k = 0; k < 2 && k < line.size(); ++k) line[k] = ' ';
     const WordList w = SplitWords(line);
     if (!IsPlanetLine(w)) continue;
-    const Real6 x = TextToReal(w[2]);
-    const Real6 y = TextToReal(w[3]);
-    const Real6 r = TextToReal(w[4]);
-    const Real6 s = TextToReal(w[5]);
-    const int number = run.catalogue.FindOrAddPlanet(x, y, r, s);
+    const auto [x, y, r, s, number] = LookUpPlanet(run, w);
     MapRecord& entry = run.catalogue.Record(number);
     entry.s = s;
     entry.r = r;
@@ -88,11 +94,7 @@ void ConvertUninhabited(Run& run) {
     if (w.Count() < 4 || !IsPlanetLine(w)) continue;
     if (!titled) WriteTitle(run, "Uninhabited Planets", kOtherColumns);
     titled = true;
-    const Real6 x = TextToReal(w[2]);
-    const Real6 y = TextToReal(w[3]);
-    const Real6 r = TextToReal(w[4]);
-    const Real6 s = TextToReal(w[5]);
-    const int number = run.catalogue.FindOrAddPlanet(x, y, r, s);
+    const auto [x, y, r, s, number] = LookUpPlanet(run, w);
     MapRecord& entry = run.catalogue.Record(number);
     if (entry.s.Value() < s.Value()) entry.s = s;
     if (entry.r.Value() < r.Value()) entry.r = r;
