@@ -102,11 +102,8 @@ void AppendDigits(Wide value, std::string* out) {
 Decimal ExactDecimal(const Real6& x) {
   Decimal d;
   if (x.IsZero()) return d;
-  const auto& b = x.bytes();
-  std::uint64_t sig = 0;
-  for (int i = 0; i < 5; ++i) sig |= std::uint64_t{b[1 + i]} << (8 * i);
-  sig = (sig & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
-  const int p = b[0] - 129 - 39;  // value = sig * 2^p
+  const std::uint64_t sig = x.Significand();
+  const int p = x.Exponent() - 129 - 39;  // value = sig * 2^p
   if (p >= 0) {
     AppendDigits(Wide{sig} << p, &d.integer);  // at most 127 bits
     return d;
@@ -181,11 +178,8 @@ bool TwoDecimalText(const Real6& x, std::string* out) {
   char* p = end;
   Wide hundredths = 0;  // the rounded magnitude times 100
   if (!x.IsZero()) {
-    const auto& b = x.bytes();
-    std::uint64_t sig = 0;
-    for (int i = 0; i < 5; ++i) sig |= std::uint64_t{b[1 + i]} << (8 * i);
-    sig = (sig & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
-    const int shift = b[0] - 129 - 39;  // value = sig * 2^shift
+    const std::uint64_t sig = x.Significand();
+    const int shift = x.Exponent() - 129 - 39;  // value = sig * 2^shift
     if (shift >= 0) {
       if (shift > 24) return false;
       const Wide whole = Wide{sig} << shift;
@@ -227,7 +221,7 @@ bool TwoDecimalText(const Real6& x, std::string* out) {
     *--p = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole > 0);
-  if (!x.IsZero() && (x.bytes()[5] & 0x80) != 0) *--p = '-';
+  if (!x.IsZero() && x.IsNegative()) *--p = '-';
   out->assign(p, end);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace turnconv {
@@ -15,34 +16,73 @@ static_assert(std::numeric_limits<long double>::digits >= 64,
 /// a 39-bit fraction, least significant byte first, sign in the top bit of
 /// byte 5. The raw bytes are kept as read, so a record written back is
 /// unchanged even where a zero exponent leaves other bytes meaningless.
+///
+/// The six bytes are held in the low 48 bits of one integer, byte 0 lowest:
+/// reports hold hundreds of thousands of numbers, and a value read straight
+/// after it was stored then stays in a register.
 class Real6 {
  public:
   using Bytes = std::array<std::uint8_t, 6>;
 
-  constexpr Real6() : bytes_{} {}
+  constexpr Real6() = default;
 
   /// Rounds to 40 significant bits, ties away from zero. Values too small
   /// become 0; values too large (and infinities) saturate to the largest
   /// Real6 of that sign; a NaN becomes 0.
   static Real6 FromLongDouble(long double value);
   static Real6 FromBytes(const Bytes& bytes) {
-    Real6 r;
-    r.bytes_ = bytes;
-    return r;
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) packed |= std::uint64_t{bytes[i]} << (8 * i);
+    return Real6(packed);
   }
 
-  long double Value() const;
-  const Bytes& bytes() const { return bytes_; }
-  bool IsZero() const { return bytes_[0] == 0; }
+  long double Value() const {
+    if (IsZero()) return 0.0L;
+    const std::uint64_t significand = ((packed_ >> 8) & kFractionMask) | (kFractionMask + 1);
+    const long double magnitude =
+        static_cast<long double>(static_cast<std::int64_t>(significand)) * Scale(Exponent());
+    return IsNegative() ? -magnitude : magnitude;
+  }
+  Bytes bytes() const {
+    Bytes b;
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(packed_ >> (8 * i));
+    return b;
+  }
+  bool IsZero() const { return Exponent() == 0; }
+
+  /// The stored exponent byte, the 40-bit significand with its leading 1,
+  /// and the sign bit, for conversions that work on the bits.
+  int Exponent() const { return static_cast<int>(packed_ & 0xFF); }
+  std::uint64_t Significand() const { return ((packed_ >> 8) & kFractionMask) | (kFractionMask + 1); }
+  bool IsNegative() const { return (packed_ >> 47) & 1; }
 
   /// Equality of values: every zero equals every other zero.
   friend bool operator==(const Real6& a, const Real6& b) {
     if (a.IsZero() || b.IsZero()) return a.IsZero() && b.IsZero();
-    return a.bytes_ == b.bytes_;
+    return a.packed_ == b.packed_;
   }
 
  private:
-  Bytes bytes_;
+  static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+
+  constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
+  /// 2^(e - 129 - 39): a stored value is its significand times this.
+  static long double Scale(int exponent) { return kScale.power[exponent]; }
+
+  struct ScaleTable {
+    long double power[256];
+    constexpr ScaleTable() : power() {
+      for (int e = 0; e < 256; ++e) {
+        long double p = 1.0L;
+        for (int k = e - 129 - 39; k > 0; --k) p *= 2.0L;
+        for (int k = e - 129 - 39; k < 0; ++k) p /= 2.0L;
+        power[e] = p;
+      }
+    }
+  };
+  static const ScaleTable kScale;
+
+  std::uint64_t packed_ = 0;
 };
 
 /// Shorthand for storing a computed value: rounds to a Real6 and back.
