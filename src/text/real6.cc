@@ -9,21 +9,11 @@ namespace {
 constexpr int kBias = 129;
 constexpr std::uint64_t kFraction = (std::uint64_t{1} << 39) - 1;
 
-// The x87 extended format: a 64-bit significand with its leading bit, then
-// 15 bits of exponent (bias 16383) and the sign.
-constexpr bool kX87LongDouble =
-#if defined(__x86_64__) || defined(__i386__)
-    std::numeric_limits<long double>::digits == 64 &&
-    std::numeric_limits<long double>::max_exponent == 16384;
-#else
-    false;
-#endif
-
 }  // namespace
 
 constexpr Real6::ScaleTable Real6::kScale;
 
-Real6 Real6::FromLongDouble(long double value) {
+Real6 Real6::FromUnusualLongDouble(long double value) {
   const auto encode = [](bool negative, int biased_exponent, std::uint64_t fraction) {
     return Real6(static_cast<std::uint64_t>(biased_exponent & 0xFF) | (fraction & kFraction) << 8 |
                  std::uint64_t{negative ? 1u : 0u} << 47);

@@ -12,6 +12,16 @@ namespace turnconv {
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "report arithmetic needs a 64-bit significand");
 
+// The x87 extended format: a 64-bit significand with its leading bit, then
+// 15 bits of exponent (bias 16383) and the sign.
+inline constexpr bool kX87LongDouble =
+#if defined(__x86_64__) || defined(__i386__)
+    std::numeric_limits<long double>::digits == 64 &&
+    std::numeric_limits<long double>::max_exponent == 16384;
+#else
+    false;
+#endif
+
 /// A 6-byte real: byte 0 the exponent (bias 129, 0 means zero), bytes 1 to 5
 /// a 39-bit fraction, least significant byte first, sign in the top bit of
 /// byte 5. The raw bytes are kept as read, so a record written back is
@@ -29,7 +39,29 @@ class Real6 {
   /// Rounds to 40 significant bits, ties away from zero. Values too small
   /// become 0; values too large (and infinities) saturate to the largest
   /// Real6 of that sign; a NaN becomes 0.
-  static Real6 FromLongDouble(long double value);
+  static Real6 FromLongDouble(long double value) {
+    if constexpr (kX87LongDouble) {
+      // Reports hold hundreds of thousands of numbers: a normal value's
+      // significand and exponent are read straight from its bytes.
+      std::uint64_t bits = 0;
+      std::uint16_t sign_exponent = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8,
+                  sizeof sign_exponent);
+      // Biased Real6 exponent before rounding: 2^e <= |value| < 2^(e+1)
+      // has e + 129.
+      const int biased = (sign_exponent & 0x7FFF) - 16383 + 129;
+      if (biased >= 1 && biased <= 254 && (bits >> 63) != 0) {
+        std::uint64_t kept = bits >> 24;  // leading 1 plus 39 fraction bits
+        kept += (bits >> 23) & 1;         // first dropped bit set: round away
+        const int carry = static_cast<int>(kept >> 40);
+        kept >>= carry;
+        return Real6(static_cast<std::uint64_t>(biased + carry) | (kept & kFractionMask) << 8 |
+                     static_cast<std::uint64_t>(sign_exponent >> 15) << 47);
+      }
+    }
+    return FromUnusualLongDouble(value);
+  }
   static Real6 FromBytes(const Bytes& bytes) {
     std::uint64_t packed = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) packed |= std::uint64_t{bytes[i]} << (8 * i);
@@ -66,6 +98,10 @@ class Real6 {
   static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
+  /// Every value the fast path above leaves: zeros, NaNs, infinities,
+  /// values at the ends of the range or beyond it, and any value where
+  /// long double is not the x87 format.
+  static Real6 FromUnusualLongDouble(long double value);
   /// 2^(e - 129 - 39): a stored value is its significand times this.
   static long double Scale(int exponent) { return kScale.power[exponent]; }
 

@@ -10,19 +10,19 @@ WordList SplitWords(std::string_view line) {
   WordList words;
   const std::size_t length = line.size();
   if (length == 0) return words;
+  const char* const text = line.data();
   // Positions count from 0 here; "p < length - 1" is the last character.
   std::size_t p = 0;
-  while (p + 1 < length && IsSeparator(line[p])) ++p;
+  while (p + 1 < length && IsSeparator(text[p])) ++p;
   int k = 0;
   while (true) {
     const std::size_t start = p;
     ++p;
-    while (p < length && !IsSeparator(line[p])) ++p;
+    while (p < length && !IsSeparator(text[p])) ++p;
     const std::size_t end = p;
-    while (p + 1 < length && IsSeparator(line[p])) ++p;
-    WordList::Slot& slot = words.slots_[static_cast<std::size_t>(k)];
-    slot.length = std::min(end - start, WordList::kWordLength);
-    std::copy_n(line.data() + start, slot.length, slot.text.data());
+    while (p + 1 < length && IsSeparator(text[p])) ++p;
+    words.words_[static_cast<std::size_t>(k)] =
+        std::string_view(text + start, std::min(end - start, WordList::kWordLength));
     ++k;
     // The skip never passes the last character, so trailing separators
     // leave one last word made of that character.

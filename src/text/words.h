@@ -10,7 +10,8 @@
 namespace turnconv {
 
 /// The 17 words of a line, each at most 25 characters; a missing word is
-/// the empty text. Words are copied, so the list outlives its line.
+/// the empty text. Words are views into the line: the list is good for as
+/// long as the line's characters are.
 class WordList {
  public:
   static constexpr int kSlots = 17;
@@ -19,22 +20,17 @@ class WordList {
   /// Word k, numbered from 1 like the report columns. k outside 1..17
   /// gives the empty text.
   std::string_view operator[](int k) const {
-    if (k < 1 || k > kSlots) return {};
-    const Slot& s = slots_[static_cast<std::size_t>(k - 1)];
-    return std::string_view(s.text.data(), s.length);
+    if (k < 1 || k > count_ || k > kSlots) return {};
+    return words_[static_cast<std::size_t>(k - 1)];
   }
   /// How many slots hold a non-empty word.
   int Count() const { return count_; }
 
  private:
   friend WordList SplitWords(std::string_view line);
-  // Only the first `length` characters of a slot are ever read, so the
-  // rest is left unset: a report is cut into words line by line.
-  struct Slot {
-    std::array<char, kWordLength> text;
-    std::size_t length = 0;
-  };
-  std::array<Slot, kSlots> slots_;
+  // Only the first `count_` words are ever read, so the rest is left
+  // unset: a report is cut into words line by line.
+  std::array<std::string_view, kSlots> words_;
   int count_ = 0;
 };
 
