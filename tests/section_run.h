@@ -33,12 +33,14 @@ struct SectionRun {
   }
   /// Runs one converter; the stop code, or -1 when it ran to its end.
   int Convert(void (*convert)(Run&)) {
+    int code = -1;
     try {
       convert(run);
     } catch (const StopRun& stop) {
-      return stop.code;
+      code = stop.code;
     }
-    return -1;
+    run.FlushTarget();
+    return code;
   }
 
   StringOutput console;

@@ -176,6 +176,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     run->source.Rewind();
     RunSections(*run);
 
+    run->FlushTarget();
     target->Close();
     run->SaveMap();
     for (int n = 1; n <= run->catalogue.PlanetCount(); ++n)
@@ -186,7 +187,10 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
   } catch (const StopRun& stop) {
     try {
       for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
-      if (target) target->Close();
+      if (target) {
+        run->FlushTarget();
+        target->Close();
+      }
       if (catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) run->SaveMap();
     } catch (const IoError& error) {
       SayIoError(console, error);
@@ -200,6 +204,14 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     console.Flush();
     return 1;
   } catch (const IoError& error) {
+    // When the console failed, the target report still gets the lines
+    // converted so far, as it would after a stop.
+    if (target) {
+      try {
+        run->FlushTarget();
+      } catch (const IoError&) {
+      }
+    }
     SayIoError(console, error);
     console.Flush();
     return 1;

@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "driver/output.h"
 #include "driver/stop.h"
+#include "driver/target_queue.h"
 #include "driver/workspace.h"
 #include "text/source_report.h"
 
@@ -46,6 +47,15 @@ class Run {
   void SayLine(std::string_view text = {});
   /// A target report line: cut at 255 characters, then CR LF.
   void WriteLine(std::string_view line);
+  /// A target report line made from one line of the source report by a
+  /// converter that needs nothing else; it may be made later, on another
+  /// thread, and is written in its place among the others.
+  void WriteConverted(std::string_view source_line, LineConverter convert);
+  /// Writes every line still held back. Before the target is closed, and
+  /// before a test reads it.
+  void FlushTarget();
+  /// How many threads convert held-back lines; 0 takes one per processor.
+  void SetConversionThreads(unsigned threads) { queue_ = TargetQueue(threads); }
 
   /// One line of console input, without its line end; false at the end of
   /// the input. Flushes the console first, so a prompt is seen.
@@ -64,6 +74,7 @@ class Run {
   Workspace& workspace_;
   Output* target_ = nullptr;
   std::string line_buffer_;
+  TargetQueue queue_;
 };
 
 /// The first-run survey and the later-run merge of the report's planet

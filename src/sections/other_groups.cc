@@ -13,25 +13,22 @@
 namespace turnconv {
 namespace {
 
-std::string OtherGroupLine(const WordList& words) {
+void AppendOtherGroup(const WordList& words, std::string* out) {
   const GroupColumns columns = RebuildGroupColumns(
       TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
-  std::string out;
-  out.reserve(128);
-  out += words[1];
-  out += " ";
-  out += words[2];
-  out += " ";
-  out += RealToText(columns.drive, 1, 2);
-  out += " ";
-  out += words[5];
-  out += " ";
-  out += RealToText(columns.shield, 1, 2);
-  out += columns.cargo_text;
-  out += words[8];
-  out += " 0 ";
-  out += words[7];
-  return out;
+  *out += words[1];
+  *out += " ";
+  *out += words[2];
+  *out += " ";
+  *out += RealToText(columns.drive, 1, 2);
+  *out += " ";
+  *out += words[5];
+  *out += " ";
+  *out += RealToText(columns.shield, 1, 2);
+  *out += columns.cargo_text;
+  *out += words[8];
+  *out += " 0 ";
+  *out += words[7];
 }
 
 }  // namespace
@@ -54,7 +51,9 @@ void ConvertOtherGroups(Run& run) {
     run.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
     line = run.source.ReadLine();
     do {
-      run.WriteLine(OtherGroupLine(SplitWords(line)));
+      run.WriteConverted(line, [](std::string_view group_line, std::string* out) {
+        AppendOtherGroup(SplitWords(group_line), out);
+      });
       run.Say(".");
       line = run.source.ReadLine();
     } while (!line.empty());

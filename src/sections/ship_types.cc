@@ -50,7 +50,7 @@ void ConvertOwnDesigns(Run& run) {
 /// The ship-type line rebuilt from one group line of another race: a part
 /// shown in the group counts 1.00, and whatever mass the parts leave over
 /// is taken for a cargo hold.
-std::string RebuildShipType(const WordList& words) {
+void AppendShipType(const WordList& words, std::string* out) {
   long double rest = TextToReal(words[7]).Value();
   long double mass = 0.0L;
   const bool has_drive = TextToReal(words[3]).Value() > 0.0L;
@@ -73,18 +73,15 @@ std::string RebuildShipType(const WordList& words) {
   if (has_cargo) mass = Round6(mass + 1.0L);
 
   const auto part = [](bool shown) { return shown ? " 1.00" : " 0"; };
-  std::string out;
-  out.reserve(96);
-  out += words[2];
-  out += part(has_drive);
-  out += " ";
-  out += words[4];
-  out += part(guns > 0);
-  out += part(has_shields);
-  out += part(has_cargo);
-  out += " ";
-  out += RealToText(Real6::FromLongDouble(mass), 1, 2);
-  return out;
+  *out += words[2];
+  *out += part(has_drive);
+  *out += " ";
+  *out += words[4];
+  *out += part(guns > 0);
+  *out += part(has_shields);
+  *out += part(has_cargo);
+  *out += " ";
+  *out += RealToText(Real6::FromLongDouble(mass), 1, 2);
 }
 
 /// All group tables of one race, in report order, under one heading.
@@ -103,7 +100,9 @@ void ConvertRaceShipTypes(Run& run, const std::string& race) {
     if (!run.source.SeekKey("#NVAW", &line)) FatalStop(214);
     line = run.source.ReadLine();
     do {
-      run.WriteLine(RebuildShipType(SplitWords(line)));
+      run.WriteConverted(line, [](std::string_view group_line, std::string* out) {
+        AppendShipType(SplitWords(group_line), out);
+      });
       line = run.source.ReadLine();
       run.Say(".");
     } while (!line.empty());
