@@ -55,6 +55,13 @@ def timed(argv, cwd, stdin_bytes=None):
     return seconds, usage.ru_maxrss * 1024, proc.returncode
 
 
+def remove_target(cwd):
+    try:
+        os.remove(os.path.join(cwd, "out.rep"))
+    except FileNotFoundError:
+        pass
+
+
 def peak_memory(argv, cwd):
     """turnconv's largest resident set in bytes, and how it was measured.
 
@@ -113,10 +120,17 @@ def main():
                 if i % 2:
                     pair.reverse()
                 for argv, into in pair:
+                    # Every turn's target report is a new file (its name
+                    # holds the turn number). Left from the run before, an
+                    # 8 MB target would cost the file system some
+                    # milliseconds to truncate, which a real turn never pays.
+                    if argv is convert:
+                        remove_target(cwd)
                     seconds, _, status = timed(argv, cwd)
                     if status != 0:
                         sys.exit(f"{argv[0]} ended with status {status} on {report}")
                     into.append(seconds)
+            remove_target(cwd)
             peak, how = peak_memory(convert, cwd)
             rows.append((planets, races, groups, size, lines, statistics.median(ours),
                          statistics.median(theirs), peak))

@@ -7,19 +7,10 @@ void Run::SayLine(std::string_view text) {
   console_.Write("\r\n");
 }
 
-namespace {
-
-// Lines held back at most before they are written, which bounds the memory
-// a huge report's held-back lines take.
-constexpr std::size_t kMostHeldLines = std::size_t{1} << 16;
-
-}  // namespace
-
 void Run::WriteLine(std::string_view line) {
   if (target_ == nullptr) return;
   if (!queue_.empty()) {
     queue_.AddLine(line);
-    if (queue_.size() >= kMostHeldLines) FlushTarget();
     return;
   }
   // One write per line: a report has hundreds of thousands of them.
@@ -31,11 +22,10 @@ void Run::WriteLine(std::string_view line) {
 void Run::WriteConverted(std::string_view source_line, LineConverter convert) {
   if (target_ == nullptr) return;
   queue_.AddConverted(source_line, convert);
-  if (queue_.size() >= kMostHeldLines) FlushTarget();
 }
 
 void Run::FlushTarget() {
-  if (target_ != nullptr) queue_.WriteTo(*target_);
+  if (target_ != nullptr) queue_.Flush();
 }
 
 bool Run::ReadConsoleLine(std::string* line) {

@@ -54,8 +54,9 @@ class Run {
   /// Writes every line still held back. Before the target is closed, and
   /// before a test reads it.
   void FlushTarget();
-  /// How many threads convert held-back lines; 0 takes one per processor.
-  void SetConversionThreads(unsigned threads) { queue_ = TargetQueue(threads); }
+  /// How many threads may convert and write held-back lines, this one
+  /// included; 0 takes one per processor. Before the first line is written.
+  void SetConversionThreads(unsigned threads) { queue_.SetThreads(threads); }
 
   /// One line of console input, without its line end; false at the end of
   /// the input. Flushes the console first, so a prompt is seen.
@@ -66,7 +67,11 @@ class Run {
   /// Rewrites the map file with the whole catalogue.
   void SaveMap();
 
-  void SetTarget(Output* target) { target_ = target; }
+  /// The target report; it must outlive the Run, whose threads write to it.
+  void SetTarget(Output* target) {
+    target_ = target;
+    queue_.SetOutput(target);
+  }
 
  private:
   Output& console_;

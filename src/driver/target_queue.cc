@@ -1,162 +1,190 @@
 #include "driver/target_queue.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace turnconv {
 
-namespace {
-
-// Lines per piece of work: large enough that a thread spends its time
-// converting, small enough that every thread gets a share of a table.
-constexpr std::size_t kChunk = 1024;
-
-}  // namespace
+TargetQueue::~TargetQueue() { StopThreads(); }
 
 void TargetQueue::AddLine(std::string_view line) {
+  if (!filling_) {
+    filling_ = std::make_unique<Piece>();
+    filling_->items.reserve(kPiece);
+  }
   line = line.substr(0, kLineLength);
-  items_.push_back({nullptr, finished_.size(), line.size(), nullptr});
-  finished_.append(line);
+  filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), nullptr});
+  filling_->finished.append(line);
+  holding_ = true;
+  if (filling_->items.size() >= kPiece) Seal(true);
 }
 
 void TargetQueue::AddConverted(std::string_view source_line, LineConverter convert) {
-  items_.push_back({source_line.data(), 0, source_line.size(), convert});
+  if (!filling_) {
+    filling_ = std::make_unique<Piece>();
+    filling_->items.reserve(kPiece);
+  }
+  filling_->items.push_back({source_line.data(), 0, source_line.size(), convert});
+  holding_ = true;
+  if (filling_->items.size() >= kPiece) Seal(true);
 }
 
-void TargetQueue::ConvertRange(std::size_t first, std::size_t last, std::string* out) const {
-  for (std::size_t i = first; i < last; ++i) {
-    const Item& item = items_[i];
+void TargetQueue::Convert(Piece* piece) {
+  // A converted group line is about twice as long as its source line.
+  std::size_t expected = piece->finished.size();
+  for (const Item& item : piece->items) expected += 2 * item.length + 2;
+  std::string& out = piece->text;
+  out.reserve(expected);
+  for (const Item& item : piece->items) {
     if (item.convert == nullptr) {
-      out->append(finished_, item.offset, item.length);
+      out.append(piece->finished, item.offset, item.length);
     } else {
-      const std::size_t start = out->size();
-      item.convert(std::string_view(item.text, item.length), out);
-      if (out->size() - start > kLineLength) out->resize(start + kLineLength);
+      const std::size_t start = out.size();
+      item.convert(std::string_view(item.text, item.length), &out);
+      if (out.size() - start > kLineLength) out.resize(start + kLineLength);
     }
-    out->append("\r\n");
+    out.append("\r\n");
   }
 }
 
-void TargetQueue::WriteTo(Output& out) {
-  struct Clear {
-    TargetQueue* queue;
-    ~Clear() {
-      queue->items_.clear();
-      queue->finished_.clear();
-    }
-  } clear{this};
-  if (items_.empty()) return;
-
-  const std::size_t chunks = (items_.size() + kChunk - 1) / kChunk;
-  unsigned threads = threads_ != 0 ? threads_ : std::thread::hardware_concurrency();
-  // The calling thread writes; the others convert. Small reports are not
-  // worth the threads.
-  if (threads > 1 && chunks >= 4 &&
-      WriteInParallel(out, static_cast<unsigned>(std::min<std::size_t>(threads - 1, chunks))))
+void TargetQueue::Seal(bool full) {
+  if (!filling_ || filling_->items.empty()) return;
+  std::unique_ptr<Piece> piece = std::move(filling_);
+  // Threads start with the first full piece: a report whose held lines
+  // fill none is not worth them.
+  if (full && !threaded_ && !no_threads_ && !StartThreads()) no_threads_ = true;
+  if (!threaded_) {
+    Convert(piece.get());
+    if (out_ != nullptr) out_->Write(piece->text);
     return;
-  std::string text;
-  for (std::size_t k = 0; k < chunks; ++k) {
-    text.clear();
-    ConvertRange(k * kChunk, std::min(items_.size(), (k + 1) * kChunk), &text);
-    out.Write(text);
+  }
+  {
+    std::unique_lock lock(mutex_);
+    // The writer is behind: wait, so that the pieces in flight stay few.
+    changed_.wait(lock, [&] { return pieces_.size() < most_pieces_ || failure_; });
+    if (failure_) return;  // nothing more is written; Flush reports why
+    pieces_.push_back(std::move(piece));
+  }
+  changed_.notify_all();
+}
+
+bool TargetQueue::StartThreads() {
+  const unsigned threads = threads_ != 0 ? threads_ : std::thread::hardware_concurrency();
+  // One thread goes on with the sections, one writes, the rest convert.
+  if (threads < 3) return false;
+  const unsigned converters = threads - 2;
+  most_pieces_ = 2 * static_cast<std::size_t>(converters) + 2;
+  try {
+    writer_ = std::thread(&TargetQueue::WriteLoop, this);
+    for (unsigned i = 0; i < converters; ++i)
+      workers_.emplace_back(&TargetQueue::ConvertLoop, this);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: enough when a writer and one converter
+    // started.
+    if (!writer_.joinable() || workers_.empty()) {
+      StopThreads();
+      return false;
+    }
+  }
+  threaded_ = true;
+  return true;
+}
+
+void TargetQueue::ConvertLoop() {
+  while (true) {
+    Piece* piece = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] {
+        if (stopping_) return true;
+        for (const auto& p : pieces_)
+          if (!p->taken) return true;
+        return false;
+      });
+      if (stopping_) return;
+      for (const auto& p : pieces_) {
+        if (!p->taken) {
+          piece = p.get();
+          break;
+        }
+      }
+      piece->taken = true;
+    }
+    try {
+      Convert(piece);
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      piece->converted = true;
+    }
+    changed_.notify_all();
   }
 }
 
-bool TargetQueue::WriteInParallel(Output& out, unsigned threads) {
-  const std::size_t chunks = (items_.size() + kChunk - 1) / kChunk;
-  // Converted pieces wait for the writer at most this many ahead, which
-  // bounds the memory they take.
-  const std::size_t window = 4 * static_cast<std::size_t>(threads);
-
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> text;
-    std::vector<char> done;
-    std::size_t next = 0;     // the next piece to convert
-    std::size_t written = 0;  // pieces handed to the output
-    bool stopping = false;
-    std::exception_ptr failure;
-  } shared;
-  shared.text.resize(chunks);
-  shared.done.assign(chunks, 0);
-
-  const auto work = [&] {
-    while (true) {
-      std::size_t k = 0;
-      {
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [&] {
-          return shared.stopping || shared.next >= chunks ||
-                 shared.next < shared.written + window;
-        });
-        if (shared.stopping || shared.next >= chunks) return;
-        k = shared.next++;
-      }
-      std::string text;
-      try {
-        ConvertRange(k * kChunk, std::min(items_.size(), (k + 1) * kChunk), &text);
-      } catch (...) {
-        {
-          const std::lock_guard lock(shared.mutex);
-          if (!shared.failure) shared.failure = std::current_exception();
-          shared.stopping = true;
-        }
-        shared.changed.notify_all();
-        return;
-      }
-      {
-        const std::lock_guard lock(shared.mutex);
-        shared.text[k] = std::move(text);
-        shared.done[k] = 1;
-      }
-      shared.changed.notify_all();
-    }
-  };
-
-  struct Workers {
-    Shared& shared;
-    std::vector<std::thread> threads;
-    ~Workers() {
-      {
-        const std::lock_guard lock(shared.mutex);
-        shared.stopping = true;
-      }
-      shared.changed.notify_all();
-      for (std::thread& t : threads) t.join();
-    }
-  } workers{shared, {}};
-  for (unsigned i = 0; i < threads; ++i) {
-    try {
-      workers.threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads than asked for: those that started do the work
-    }
-  }
-  if (workers.threads.empty()) return false;  // no thread at all
-
-  for (std::size_t k = 0; k < chunks; ++k) {
-    std::string text;
-    std::exception_ptr failure;
+void TargetQueue::WriteLoop() {
+  while (true) {
+    Piece* piece = nullptr;
+    bool failed = false;
     {
-      std::unique_lock lock(shared.mutex);
-      shared.changed.wait(lock, [&] { return shared.done[k] != 0 || shared.failure; });
-      if (shared.done[k] != 0) {
-        text = std::move(shared.text[k]);
-        shared.written = k + 1;
-      } else {
-        failure = shared.failure;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] {
+        return stopping_ || (!pieces_.empty() && pieces_.front()->converted);
+      });
+      if (stopping_) return;
+      // The piece stays in the queue until it is written: Flush waits for it.
+      piece = pieces_.front().get();
+      failed = failure_ != nullptr;
+    }
+    if (!failed) {
+      try {
+        out_->Write(piece->text);
+      } catch (...) {
+        Fail(std::current_exception());
       }
     }
-    if (failure) std::rethrow_exception(failure);
-    shared.changed.notify_all();
-    out.Write(text);
+    std::unique_ptr<Piece> written;
+    {
+      const std::lock_guard lock(mutex_);
+      written = std::move(pieces_.front());
+      pieces_.pop_front();
+    }
+    changed_.notify_all();
   }
-  return true;
+}
+
+void TargetQueue::Fail(std::exception_ptr failure) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = failure;
+  }
+  changed_.notify_all();
+}
+
+void TargetQueue::Flush() {
+  holding_ = false;
+  Seal(false);
+  if (!threaded_) return;
+  std::exception_ptr failure;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return pieces_.empty(); });
+    failure = failure_;
+    failure_ = nullptr;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TargetQueue::StopThreads() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& t : workers_) t.join();
+  workers_.clear();
+  if (writer_.joinable()) writer_.join();
+  threaded_ = false;
 }
 
 }  // namespace turnconv

@@ -1,11 +1,18 @@
 // Target report lines held back so that the bulk of them, the group lines,
-// can be converted on several threads and still be written in report order.
+// can be converted on other threads while the sections go on reading the
+// report, and still reach the target report in order.
 #ifndef TURNCONV_DRIVER_TARGET_QUEUE_H_
 #define TURNCONV_DRIVER_TARGET_QUEUE_H_
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "driver/output.h"
@@ -17,43 +24,85 @@ namespace turnconv {
 /// stop, no console): it runs on any thread, in any order.
 using LineConverter = void (*)(std::string_view source_line, std::string* out);
 
+/// Lines go in on one thread (the sections'); they are gathered in pieces
+/// of kPiece lines. A large report's full pieces are converted by worker
+/// threads and written by a writer thread as they come; a small report's
+/// lines, and every line on a machine with fewer than three processors,
+/// are converted and written on the sections' thread.
 class TargetQueue {
  public:
   /// Target lines longer than this are cut, as every target line is.
   static constexpr std::size_t kLineLength = 255;
+  static constexpr std::size_t kPiece = 1024;
 
-  /// `threads`: how many threads convert; 0 takes one per processor.
+  /// `threads`: how many threads there may be in all, the sections' one
+  /// included; 0 takes one per processor.
   explicit TargetQueue(unsigned threads = 0) : threads_(threads) {}
+  TargetQueue(const TargetQueue&) = delete;
+  TargetQueue& operator=(const TargetQueue&) = delete;
+  /// Stops the threads; lines not yet written are dropped.
+  ~TargetQueue();
 
-  bool empty() const { return items_.empty(); }
-  std::size_t size() const { return items_.size(); }
+  /// Where the lines go. Only while nothing is held.
+  void SetOutput(Output* out) { out_ = out; }
+  /// As the constructor's argument; before the first line is added.
+  void SetThreads(unsigned threads) { threads_ = threads; }
+
+  /// Nothing held since the last Flush.
+  bool empty() const { return !holding_; }
 
   /// A finished line, cut to kLineLength; the line end is added here.
   void AddLine(std::string_view line);
   /// A line still to be made from `source_line`, whose characters must
-  /// stay in place until the queue is written.
+  /// stay in place until it is written.
   void AddConverted(std::string_view source_line, LineConverter convert);
 
-  /// Converts what is held and writes it all to `out` in order, each line
-  /// ended by CR LF. The queue is empty afterwards, also when `out` throws.
-  void WriteTo(Output& out);
+  /// Returns when every line held is written, each ended by CR LF. A
+  /// failure of the output (or of a converter) on any thread is thrown
+  /// here; the lines after it are dropped.
+  void Flush();
 
  private:
   struct Item {
-    const char* text;        // the source line; null for a finished line
-    std::size_t offset;      // a finished line's place in finished_
+    const char* text;    // the source line; null for a finished line
+    std::size_t offset;  // a finished line's place in the piece's finished text
     std::size_t length;
     LineConverter convert;
   };
+  struct Piece {
+    std::vector<Item> items;
+    std::string finished;
+    std::string text;  // converted, with line ends
+    bool taken = false;
+    bool converted = false;
+  };
 
-  /// Items [first, last) with their line ends, appended to `out`.
-  void ConvertRange(std::size_t first, std::size_t last, std::string* out) const;
-  /// False, with nothing written, when no thread could be started.
-  bool WriteInParallel(Output& out, unsigned threads);
+  static void Convert(Piece* piece);
+  /// Hands the piece being filled on: to the threads when they run,
+  /// otherwise converted and written here. `full`: it holds kPiece lines.
+  void Seal(bool full);
+  bool StartThreads();
+  void ConvertLoop();
+  void WriteLoop();
+  void StopThreads();
+  void Fail(std::exception_ptr failure);
 
   unsigned threads_;
-  std::vector<Item> items_;
-  std::string finished_;
+  Output* out_ = nullptr;
+  bool holding_ = false;
+  bool threaded_ = false;  // the threads run
+  bool no_threads_ = false;  // decided against them for this run
+  std::unique_ptr<Piece> filling_;
+
+  // Shared with the threads, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
+  std::size_t most_pieces_ = 0;  // more wait for the writer
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::vector<std::thread> workers_;
+  std::thread writer_;
 };
 
 }  // namespace turnconv
