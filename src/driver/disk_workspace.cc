@@ -58,9 +58,26 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
     return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
   }
   contents->clear();
-  char buffer[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents->append(buffer, n);
+  // Read straight into the string, sized once from the file's length when
+  // it can be had; a file that grows meanwhile is read on to its end. (A
+  // directory opens too, and gives no length worth trusting; reading it
+  // then fails.)
+  std::size_t expected = 1 << 16;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long length = std::ftell(file);
+    if (length > 0 && length < (1L << 30)) expected = static_cast<std::size_t>(length);
+  }
+  std::rewind(file);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  std::size_t filled = 0;
+  contents->resize(expected + 1);
+  while (true) {
+    const std::size_t n = std::fread(contents->data() + filled, 1, contents->size() - filled, file);
+    filled += n;
+    if (filled < contents->size()) break;
+    contents->resize(contents->size() * 2);
+  }
+  contents->resize(filled);
   const bool failed = std::ferror(file) != 0;
   *error_number = failed ? (errno != 0 ? errno : EIO) : 0;
   std::fclose(file);

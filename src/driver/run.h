@@ -55,7 +55,7 @@ class Run {
   /// before a test reads it.
   void FlushTarget();
   /// How many threads may convert and write held-back lines, this one
-  /// included; 0 takes one per processor. Before the first line is written.
+  /// included; 0 leaves it to the queue. Before the first line is written.
   void SetConversionThreads(unsigned threads) { queue_.SetThreads(threads); }
 
   /// One line of console input, without its line end; false at the end of

@@ -6,11 +6,21 @@ namespace turnconv {
 
 TargetQueue::~TargetQueue() { StopThreads(); }
 
-void TargetQueue::AddLine(std::string_view line) {
-  if (!filling_) {
-    filling_ = std::make_unique<Piece>();
-    filling_->items.reserve(kPiece);
+void TargetQueue::StartPiece() {
+  if (threaded_) {
+    const std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+      return;
+    }
   }
+  filling_ = std::make_unique<Piece>();
+  filling_->items.reserve(kPiece);
+}
+
+void TargetQueue::AddLine(std::string_view line) {
+  if (!filling_) StartPiece();
   line = line.substr(0, kLineLength);
   filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), nullptr});
   filling_->finished.append(line);
@@ -19,10 +29,7 @@ void TargetQueue::AddLine(std::string_view line) {
 }
 
 void TargetQueue::AddConverted(std::string_view source_line, LineConverter convert) {
-  if (!filling_) {
-    filling_ = std::make_unique<Piece>();
-    filling_->items.reserve(kPiece);
-  }
+  if (!filling_) StartPiece();
   filling_->items.push_back({source_line.data(), 0, source_line.size(), convert});
   holding_ = true;
   if (filling_->items.size() >= kPiece) Seal(true);
@@ -68,8 +75,15 @@ void TargetQueue::Seal(bool full) {
 }
 
 bool TargetQueue::StartThreads() {
-  const unsigned threads = threads_ != 0 ? threads_ : std::thread::hardware_concurrency();
   // One thread goes on with the sections, one writes, the rest convert.
+  // Left to itself, it leaves a quarter of the processors to the rest of
+  // the machine: the sections' thread is the one everything waits for,
+  // and it slows down badly when every processor is busy converting.
+  unsigned threads = threads_;
+  if (threads == 0) {
+    threads = std::thread::hardware_concurrency();
+    threads -= threads / 4;
+  }
   if (threads < 3) return false;
   const unsigned converters = threads - 2;
   most_pieces_ = 2 * static_cast<std::size_t>(converters) + 2;
@@ -150,6 +164,15 @@ void TargetQueue::WriteLoop() {
       pieces_.pop_front();
     }
     changed_.notify_all();
+    // Written pieces are used again, so that their memory is not handed
+    // back and faulted in anew for every piece.
+    written->items.clear();
+    written->finished.clear();
+    written->text.clear();
+    written->taken = false;
+    written->converted = false;
+    const std::lock_guard lock(mutex_);
+    if (spare_.size() < 4) spare_.push_back(std::move(written));
   }
 }
 

@@ -36,7 +36,7 @@ class TargetQueue {
   static constexpr std::size_t kPiece = 1024;
 
   /// `threads`: how many threads there may be in all, the sections' one
-  /// included; 0 takes one per processor.
+  /// included; 0 takes three for every four processors.
   explicit TargetQueue(unsigned threads = 0) : threads_(threads) {}
   TargetQueue(const TargetQueue&) = delete;
   TargetQueue& operator=(const TargetQueue&) = delete;
@@ -78,6 +78,8 @@ class TargetQueue {
   };
 
   static void Convert(Piece* piece);
+  /// A piece to fill: a written one when there is one.
+  void StartPiece();
   /// Hands the piece being filled on: to the threads when they run,
   /// otherwise converted and written here. `full`: it holds kPiece lines.
   void Seal(bool full);
@@ -98,6 +100,7 @@ class TargetQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
+  std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again
   std::size_t most_pieces_ = 0;  // more wait for the writer
   bool stopping_ = false;
   std::exception_ptr failure_;

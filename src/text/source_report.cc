@@ -1,28 +1,49 @@
 #include "text/source_report.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "text/words.h"
 
 namespace turnconv {
 
+namespace {
+
+// The first CR or LF in [p, end), or end. Eight characters at a time: a
+// report has megabytes of them.
+const char* FindLineEnd(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      // The high bit of each byte that is 0 in cr or lf; a borrow can only
+      // mark bytes after the first such byte, so the lowest mark is exact.
+      const std::uint64_t found =
+          (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighBits;
+      if (found != 0) return p + (std::countr_zero(found) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+}  // namespace
+
 SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   const char* base = text_.data();
   const char* end = base + std::min(text_.find('\x1A'), text_.size());
-  const auto next = [end](const char* from, char c) {
-    const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-  };
+  lines_.reserve(static_cast<std::size_t>(end - base) / 32 + 16);
   // A line ends at the first CR or LF; an LF right after a CR belongs to
-  // the same line end. The next CR and the next LF are each looked for
-  // once, so a report that uses only one of them is still read in one pass.
-  const char* cr = next(base, '\r');
-  const char* lf = next(base, '\n');
+  // the same line end.
   for (const char* p = base; p < end;) {
-    if (cr < p) cr = next(p, '\r');
-    if (lf < p) lf = next(p, '\n');
-    const char* stop = std::min(cr, lf);
+    const char* stop = FindLineEnd(p, end);
     const std::size_t length = static_cast<std::size_t>(stop - p);
     lines_.push_back(Line{static_cast<std::size_t>(p - base),
                           static_cast<std::uint32_t>(std::min(length, kLineLength))});
