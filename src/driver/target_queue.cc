@@ -24,14 +24,14 @@ void TargetQueue::AddLine(std::string_view line) {
   line = line.substr(0, kLineLength);
   filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), nullptr});
   filling_->finished.append(line);
-  holding_ = true;
+  if (!holding_) holding_ = true;
   if (filling_->items.size() >= kPiece) Seal(true);
 }
 
 void TargetQueue::AddConverted(std::string_view source_line, LineConverter convert) {
   if (!filling_) StartPiece();
   filling_->items.push_back({source_line.data(), 0, source_line.size(), convert});
-  holding_ = true;
+  if (!holding_) holding_ = true;
   if (filling_->items.size() >= kPiece) Seal(true);
 }
 

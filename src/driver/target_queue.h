@@ -96,8 +96,9 @@ class TargetQueue {
   bool no_threads_ = false;  // decided against them for this run
   std::unique_ptr<Piece> filling_;
 
-  // Shared with the threads, under mutex_.
-  std::mutex mutex_;
+  // Shared with the threads, under mutex_; on cache lines of their own, so
+  // that the threads' locking does not slow down the filling above.
+  alignas(64) std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
   std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again
