@@ -19,9 +19,16 @@ void Run::WriteLine(std::string_view line) {
   target_->Write(line_buffer_);
 }
 
-void Run::WriteConverted(std::string_view source_line, LineConverter convert) {
-  if (target_ == nullptr) return;
-  queue_.AddConverted(source_line, convert);
+void Run::ConvertRows(LineConverter convert, char progress) {
+  const std::size_t first = source.Position();
+  std::size_t rows = 0;
+  std::string_view line = source.ReadLine();
+  do {
+    ++rows;
+    line = source.ReadLine();
+  } while (!line.empty());
+  if (target_ != nullptr) queue_.AddConverted(source, first, rows, convert);
+  console_.Write(std::string(rows, progress));
 }
 
 void Run::FlushTarget() {

@@ -47,10 +47,13 @@ class Run {
   void SayLine(std::string_view text = {});
   /// A target report line: cut at 255 characters, then CR LF.
   void WriteLine(std::string_view line);
-  /// A target report line made from one line of the source report by a
-  /// converter that needs nothing else; it may be made later, on another
-  /// thread, and is written in its place among the others.
-  void WriteConverted(std::string_view source_line, LineConverter convert);
+  /// The rows of a table from the read position on, each converted into
+  /// a target line by a converter that needs nothing but the row, with one
+  /// `progress` mark on the console per row: the first row even when it is
+  /// empty, then every row up to the first empty line, which is read too.
+  /// The lines may be made later, on other threads; they are written in
+  /// their place among the others.
+  void ConvertRows(LineConverter convert, char progress);
   /// Writes every line still held back. Before the target is closed, and
   /// before a test reads it.
   void FlushTarget();

@@ -1,5 +1,6 @@
 #include "driver/target_queue.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace turnconv {
@@ -16,7 +17,6 @@ void TargetQueue::StartPiece() {
     }
   }
   filling_ = std::make_unique<Piece>();
-  filling_->items.reserve(kPiece);
 }
 
 void TargetQueue::AddLine(std::string_view line) {
@@ -24,32 +24,47 @@ void TargetQueue::AddLine(std::string_view line) {
   line = line.substr(0, kLineLength);
   filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), nullptr});
   filling_->finished.append(line);
-  if (!holding_) holding_ = true;
-  if (filling_->items.size() >= kPiece) Seal(true);
+  holding_ = true;
+  if (++filling_->lines >= kPiece) Seal(true);
 }
 
-void TargetQueue::AddConverted(std::string_view source_line, LineConverter convert) {
-  if (!filling_) StartPiece();
-  filling_->items.push_back({source_line.data(), 0, source_line.size(), convert});
-  if (!holding_) holding_ = true;
-  if (filling_->items.size() >= kPiece) Seal(true);
+void TargetQueue::AddConverted(const SourceReport& report, std::size_t first,
+                               std::size_t count, LineConverter convert) {
+  while (count > 0) {
+    if (!filling_) StartPiece();
+    const std::size_t taken = std::min(count, kPiece - filling_->lines);
+    filling_->items.push_back({&report, first, taken, convert});
+    holding_ = true;
+    first += taken;
+    count -= taken;
+    filling_->lines += taken;
+    if (filling_->lines >= kPiece) Seal(true);
+  }
 }
 
 void TargetQueue::Convert(Piece* piece) {
   // A converted group line is about twice as long as its source line.
   std::size_t expected = piece->finished.size();
-  for (const Item& item : piece->items) expected += 2 * item.length + 2;
+  for (const Item& item : piece->items) {
+    expected += 2 * item.count;
+    if (item.report != nullptr)
+      for (std::size_t n = item.first; n < item.first + item.count; ++n)
+        expected += 2 * item.report->LineAt(n).size();
+  }
   std::string& out = piece->text;
   out.reserve(expected);
   for (const Item& item : piece->items) {
-    if (item.convert == nullptr) {
-      out.append(piece->finished, item.offset, item.length);
-    } else {
-      const std::size_t start = out.size();
-      item.convert(std::string_view(item.text, item.length), &out);
-      if (out.size() - start > kLineLength) out.resize(start + kLineLength);
+    if (item.report == nullptr) {
+      out.append(piece->finished, item.first, item.count);
+      out.append("\r\n");
+      continue;
     }
-    out.append("\r\n");
+    for (std::size_t n = item.first; n < item.first + item.count; ++n) {
+      const std::size_t start = out.size();
+      item.convert(item.report->LineAt(n), &out);
+      if (out.size() - start > kLineLength) out.resize(start + kLineLength);
+      out.append("\r\n");
+    }
   }
 }
 
@@ -167,6 +182,7 @@ void TargetQueue::WriteLoop() {
     // Written pieces are used again, so that their memory is not handed
     // back and faulted in anew for every piece.
     written->items.clear();
+    written->lines = 0;
     written->finished.clear();
     written->text.clear();
     written->taken = false;

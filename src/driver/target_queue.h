@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/output.h"
+#include "text/source_report.h"
 
 namespace turnconv {
 
@@ -25,7 +26,7 @@ namespace turnconv {
 using LineConverter = void (*)(std::string_view source_line, std::string* out);
 
 /// Lines go in on one thread (the sections'); they are gathered in pieces
-/// of kPiece lines. A large report's full pieces are converted by worker
+/// of kPiece lines, a table's lines as one item. A large report's full pieces are converted by worker
 /// threads and written by a writer thread as they come; a small report's
 /// lines, and every line on a machine with fewer than three processors,
 /// are converted and written on the sections' thread.
@@ -53,9 +54,11 @@ class TargetQueue {
 
   /// A finished line, cut to kLineLength; the line end is added here.
   void AddLine(std::string_view line);
-  /// A line still to be made from `source_line`, whose characters must
-  /// stay in place until it is written.
-  void AddConverted(std::string_view source_line, LineConverter convert);
+  /// Lines still to be made, one from each of `count` lines of `report`
+  /// numbered from `first` on (a number past the end gives the empty line).
+  /// The report must stay in place until they are written.
+  void AddConverted(const SourceReport& report, std::size_t first, std::size_t count,
+                    LineConverter convert);
 
   /// Returns when every line held is written, each ended by CR LF. A
   /// failure of the output (or of a converter) on any thread is thrown
@@ -64,13 +67,14 @@ class TargetQueue {
 
  private:
   struct Item {
-    const char* text;    // the source line; null for a finished line
-    std::size_t offset;  // a finished line's place in the piece's finished text
-    std::size_t length;
+    const SourceReport* report;  // null for a finished line
+    std::size_t first;  // a finished line's place in the piece's finished text, or a line number
+    std::size_t count;  // a finished line's length, or a number of lines
     LineConverter convert;
   };
   struct Piece {
     std::vector<Item> items;
+    std::size_t lines = 0;
     std::string finished;
     std::string text;  // converted, with line ends
     bool taken = false;

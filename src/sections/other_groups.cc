@@ -49,14 +49,11 @@ void ConvertOtherGroups(Run& run) {
     run.WriteLine(heading);
     run.WriteLine("");
     run.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
-    line = run.source.ReadLine();
-    do {
-      run.WriteConverted(line, [](std::string_view group_line, std::string* out) {
-        AppendOtherGroup(SplitWords(group_line), out);
-      });
-      run.Say(".");
-      line = run.source.ReadLine();
-    } while (!line.empty());
+    run.ConvertRows(
+        [](std::string_view group_line, std::string* out) {
+          AppendOtherGroup(SplitWords(group_line), out);
+        },
+        '.');
     run.WriteLine("");
   }
   run.SayLine();

@@ -98,14 +98,11 @@ void ConvertRaceShipTypes(Run& run, const std::string& race) {
       any_table = true;
     }
     if (!run.source.SeekKey("#NVAW", &line)) FatalStop(214);
-    line = run.source.ReadLine();
-    do {
-      run.WriteConverted(line, [](std::string_view group_line, std::string* out) {
-        AppendShipType(SplitWords(group_line), out);
-      });
-      line = run.source.ReadLine();
-      run.Say(".");
-    } while (!line.empty());
+    run.ConvertRows(
+        [](std::string_view group_line, std::string* out) {
+          AppendShipType(SplitWords(group_line), out);
+        },
+        '.');
   }
   if (any_table) {
     run.WriteLine("");

@@ -25,6 +25,14 @@ class SourceReport {
   /// The next line, cut at 255 characters. At the end: the empty text, and
   /// the position stays at the end. The view lives as long as the report.
   std::string_view ReadLine();
+  /// The number of the line ReadLine gives next, counting from 0.
+  std::size_t Position() const { return next_; }
+  /// Line n (from 0), cut at 255 characters; the empty text past the end.
+  /// Reads nothing that reading and searching change, so other threads may
+  /// call it while the report is read on.
+  std::string_view LineAt(std::size_t n) const {
+    return n < lines_.size() ? Text(lines_[n]) : std::string_view();
+  }
   /// No character left to read (a character 26 ends the report).
   bool AtEndOfReport() const { return next_ >= lines_.size(); }
   void Rewind() { next_ = 0; }
