@@ -81,7 +81,8 @@ void TargetQueue::Seal(bool full) {
   }
   {
     std::unique_lock lock(mutex_);
-    // The writer is behind: wait, so that the pieces in flight stay few.
+    // A sealed piece takes little room until it is converted; only when the
+    // converters are far behind does the filling wait for them.
     changed_.wait(lock, [&] { return pieces_.size() < most_pieces_ || failure_; });
     if (failure_) return;  // nothing more is written; Flush reports why
     pieces_.push_back(std::move(piece));
@@ -101,7 +102,8 @@ bool TargetQueue::StartThreads() {
   }
   if (threads < 3) return false;
   const unsigned converters = threads - 2;
-  most_pieces_ = 2 * static_cast<std::size_t>(converters) + 2;
+  converted_ahead_ = 2 * static_cast<std::size_t>(converters) + 2;
+  most_pieces_ = 16 * converted_ahead_;
   try {
     writer_ = std::thread(&TargetQueue::WriteLoop, this);
     for (unsigned i = 0; i < converters; ++i)
@@ -123,19 +125,22 @@ void TargetQueue::ConvertLoop() {
     Piece* piece = nullptr;
     {
       std::unique_lock lock(mutex_);
+      // Converted text waits for the writer: at most converted_ahead_
+      // pieces from the one it writes next are converted.
+      const auto next_to_convert = [&]() -> Piece* {
+        std::size_t ahead = 0;
+        for (const auto& p : pieces_) {
+          if (ahead++ >= converted_ahead_) break;
+          if (!p->taken) return p.get();
+        }
+        return nullptr;
+      };
       changed_.wait(lock, [&] {
         if (stopping_) return true;
-        for (const auto& p : pieces_)
-          if (!p->taken) return true;
-        return false;
+        piece = next_to_convert();
+        return piece != nullptr;
       });
       if (stopping_) return;
-      for (const auto& p : pieces_) {
-        if (!p->taken) {
-          piece = p.get();
-          break;
-        }
-      }
       piece->taken = true;
     }
     try {
@@ -188,7 +193,7 @@ void TargetQueue::WriteLoop() {
     written->taken = false;
     written->converted = false;
     const std::lock_guard lock(mutex_);
-    if (spare_.size() < 4) spare_.push_back(std::move(written));
+    if (spare_.size() < converted_ahead_) spare_.push_back(std::move(written));
   }
 }
 

@@ -106,7 +106,8 @@ class TargetQueue {
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
   std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again
-  std::size_t most_pieces_ = 0;  // more wait for the writer
+  std::size_t most_pieces_ = 0;      // more sealed ones wait for the converters
+  std::size_t converted_ahead_ = 0;  // converted ones waiting for the writer, at most
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::vector<std::thread> workers_;
