@@ -9,7 +9,7 @@ TargetQueue::~TargetQueue() { StopThreads(); }
 
 void TargetQueue::StartPiece() {
   if (threaded_) {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(spare_mutex_);
     if (!spare_.empty()) {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
@@ -83,11 +83,13 @@ void TargetQueue::Seal(bool full) {
     std::unique_lock lock(mutex_);
     // A sealed piece takes little room until it is converted; only when the
     // converters are far behind does the filling wait for them.
-    changed_.wait(lock, [&] { return pieces_.size() < most_pieces_ || failure_; });
+    room_.wait(lock, [&] { return pieces_.size() < most_pieces_ || failure_; });
     if (failure_) return;  // nothing more is written; Flush reports why
     pieces_.push_back(std::move(piece));
   }
-  changed_.notify_all();
+  // Each wakes only the threads that can use it: a thousand lines per
+  // piece is little work, and waking every thread for each costs more.
+  to_convert_.notify_one();
 }
 
 bool TargetQueue::StartThreads() {
@@ -135,7 +137,7 @@ void TargetQueue::ConvertLoop() {
         }
         return nullptr;
       };
-      changed_.wait(lock, [&] {
+      to_convert_.wait(lock, [&] {
         if (stopping_) return true;
         piece = next_to_convert();
         return piece != nullptr;
@@ -148,11 +150,13 @@ void TargetQueue::ConvertLoop() {
     } catch (...) {
       Fail(std::current_exception());
     }
+    bool first = false;
     {
       const std::lock_guard lock(mutex_);
       piece->converted = true;
+      first = piece == pieces_.front().get();
     }
-    changed_.notify_all();
+    if (first) to_write_.notify_one();
   }
 }
 
@@ -162,7 +166,7 @@ void TargetQueue::WriteLoop() {
     bool failed = false;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] {
+      to_write_.wait(lock, [&] {
         return stopping_ || (!pieces_.empty() && pieces_.front()->converted);
       });
       if (stopping_) return;
@@ -178,12 +182,16 @@ void TargetQueue::WriteLoop() {
       }
     }
     std::unique_ptr<Piece> written;
+    bool next_converted = false;
     {
       const std::lock_guard lock(mutex_);
       written = std::move(pieces_.front());
       pieces_.pop_front();
+      next_converted = !pieces_.empty() && pieces_.front()->converted;
     }
-    changed_.notify_all();
+    // One more piece may be converted now; the filling may go on.
+    to_convert_.notify_one();
+    room_.notify_one();
     // Written pieces are used again, so that their memory is not handed
     // back and faulted in anew for every piece.
     written->items.clear();
@@ -192,8 +200,11 @@ void TargetQueue::WriteLoop() {
     written->text.clear();
     written->taken = false;
     written->converted = false;
-    const std::lock_guard lock(mutex_);
-    if (spare_.size() < converted_ahead_) spare_.push_back(std::move(written));
+    {
+      const std::lock_guard lock(spare_mutex_);
+      if (spare_.size() < converted_ahead_) spare_.push_back(std::move(written));
+    }
+    if (next_converted) continue;  // no need to wait: the next one is done
   }
 }
 
@@ -202,7 +213,8 @@ void TargetQueue::Fail(std::exception_ptr failure) {
     const std::lock_guard lock(mutex_);
     if (!failure_) failure_ = failure;
   }
-  changed_.notify_all();
+  to_write_.notify_all();
+  room_.notify_all();
 }
 
 void TargetQueue::Flush() {
@@ -212,7 +224,7 @@ void TargetQueue::Flush() {
   std::exception_ptr failure;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return pieces_.empty(); });
+    room_.wait(lock, [&] { return pieces_.empty(); });
     failure = failure_;
     failure_ = nullptr;
   }
@@ -224,7 +236,9 @@ void TargetQueue::StopThreads() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  to_convert_.notify_all();
+  to_write_.notify_all();
+  room_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
   if (writer_.joinable()) writer_.join();

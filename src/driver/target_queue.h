@@ -103,9 +103,12 @@ class TargetQueue {
   // Shared with the threads, under mutex_; on cache lines of their own, so
   // that the threads' locking does not slow down the filling above.
   alignas(64) std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable to_convert_;  // a piece to convert, or stopping
+  std::condition_variable to_write_;    // the first piece converted, or stopping
+  std::condition_variable room_;        // a piece written, or a failure
   std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
-  std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again
+  std::mutex spare_mutex_;
+  std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again (under spare_mutex_)
   std::size_t most_pieces_ = 0;      // more sealed ones wait for the converters
   std::size_t converted_ahead_ = 0;  // converted ones waiting for the writer, at most
   bool stopping_ = false;
