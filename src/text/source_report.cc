@@ -44,9 +44,11 @@ SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   // the same line end.
   for (const char* p = base; p < end;) {
     const char* stop = FindLineEnd(p, end);
-    const std::size_t length = static_cast<std::size_t>(stop - p);
-    lines_.push_back(Line{static_cast<std::size_t>(p - base),
-                          static_cast<std::uint32_t>(std::min(length, kLineLength))});
+    const std::size_t length = std::min(static_cast<std::size_t>(stop - p), kLineLength);
+    std::size_t lead = 0;
+    while (lead < length && IsSeparator(p[lead])) ++lead;
+    lines_.push_back(Line{static_cast<std::size_t>(p - base), static_cast<std::uint32_t>(length),
+                          lead < length ? p[lead] : '\0'});
     p = stop;
     if (p < end) {
       if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
@@ -71,6 +73,28 @@ bool SourceReport::MatchesKey(std::string_view line, std::string_view key) {
 }
 
 bool SourceReport::SeekKeyFrom(std::string_view key, std::string_view* line) {
+  if (!key.empty()) {
+    // As the loop below, looking closer only at lines that begin with the
+    // key's first character.
+    const std::size_t from = next_;
+    std::size_t n = from;
+    while (n < lines_.size() && !(lines_[n].first == key[0] && MatchesKey(Text(lines_[n]), key)))
+      ++n;
+    if (n < lines_.size()) {
+      next_ = n + 1;
+      *line = Text(lines_[n]);
+    } else {
+      next_ = lines_.size();
+      // The line read last: the report's last line, or none when the
+      // search started at the end.
+      *line = from < lines_.size() ? Text(lines_.back()) : std::string_view();
+    }
+    if (AtEndOfReport()) {
+      Rewind();
+      return false;
+    }
+    return true;
+  }
   std::string_view current;
   bool matched = false;
   do {

@@ -54,6 +54,10 @@ class SourceReport {
   struct Line {
     std::size_t start;
     std::uint32_t length;  // already cut at 255
+    // The first character that is neither blank nor tab (0 when there is
+    // none): a key search looks closer only at lines where it is the key's
+    // first character. Sections search the whole report many times over.
+    char first;
   };
 
   bool SeekKeyFrom(std::string_view key, std::string_view* line);
