@@ -17,11 +17,10 @@ void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
     // A heading.
     bool own = false;
     while (true) {
-      if (source.AtEndOfReport()) return;
+      // Only a line that holds the word can be a heading; the lines before
+      // it are passed over unread.
+      if (source.AtEndOfReport() || !source.SkipToText("Worlds")) return;
       const std::string_view text = source.ReadLine();
-      // Only a line that holds the word can be a heading; most lines of a
-      // report are not cut into words here.
-      if (text.find("Worlds") == std::string_view::npos) continue;
       const WordList heading = SplitWords(text);
       if (heading[2] == "Worlds") {
         own = heading[1] == "Your";

@@ -38,7 +38,8 @@ const char* FindLineEnd(const char* p, const char* end) {
 
 SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   const char* base = text_.data();
-  const char* end = base + std::min(text_.find('\x1A'), text_.size());
+  end_ = std::min(text_.find('\x1A'), text_.size());
+  const char* end = base + end_;
   lines_.reserve(static_cast<std::size_t>(end - base) / 32 + 16);
   // A line ends at the first CR or LF; an LF right after a CR belongs to
   // the same line end.
@@ -57,9 +58,32 @@ SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   }
 }
 
-std::string_view SourceReport::ReadLine() {
-  if (next_ >= lines_.size()) return {};
-  return Text(lines_[next_++]);
+bool SourceReport::SkipToText(std::string_view text) {
+  const std::string_view all(text_.data(), end_);
+  std::size_t from = next_ < lines_.size() ? lines_[next_].start : end_;
+  while (true) {
+    const std::size_t hit = all.find(text, from);
+    if (hit == std::string_view::npos) {
+      next_ = lines_.size();
+      return false;
+    }
+    // The line the hit lies in: the last one starting at or before it.
+    const auto after = std::upper_bound(
+        lines_.begin() + static_cast<std::ptrdiff_t>(next_), lines_.end(), hit,
+        [](std::size_t offset, const Line& line) { return offset < line.start; });
+    const std::size_t n = static_cast<std::size_t>(after - lines_.begin()) - 1;
+    const Line& line = lines_[n];
+    if (hit + text.size() <= line.start + line.length) {
+      next_ = n;
+      return true;
+    }
+    // Past the 255 characters kept of a long line, or in a line end.
+    if (n + 1 >= lines_.size()) {
+      next_ = lines_.size();
+      return false;
+    }
+    from = lines_[n + 1].start;
+  }
 }
 
 bool SourceReport::MatchesKey(std::string_view line, std::string_view key) {

@@ -24,7 +24,14 @@ class SourceReport {
 
   /// The next line, cut at 255 characters. At the end: the empty text, and
   /// the position stays at the end. The view lives as long as the report.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    if (next_ >= lines_.size()) return {};
+    return Text(lines_[next_++]);
+  }
+  /// Moves the read position on to the first line, from the read position
+  /// on, whose text (as ReadLine gives it) holds `text`. At the end, and
+  /// false, when no line does.
+  bool SkipToText(std::string_view text);
   /// The number of the line ReadLine gives next, counting from 0.
   std::size_t Position() const { return next_; }
   /// Line n (from 0), cut at 255 characters; the empty text past the end.
@@ -66,6 +73,7 @@ class SourceReport {
   }
 
   std::string text_;
+  std::size_t end_ = 0;      // where the lines end: a character 26, or the text's end
   std::vector<Line> lines_;  // up to the first character 26
   std::size_t next_ = 0;     // the line ReadLine gives next
   // For SeekTail: the numbers of the lines that end in each character,
