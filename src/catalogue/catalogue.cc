@@ -113,8 +113,8 @@ int PlanetCatalogue::PlanetByName(std::string_view name) const {
   FatalStop(41);
 }
 
-std::string PlanetCatalogue::CompletePlanetName(std::string_view text) const {
-  auto known = completions_.find(std::string(text));
+std::string_view PlanetCatalogue::CompletePlanetName(std::string_view text) const {
+  auto known = completions_.find(text);
   if (known == completions_.end()) {
     int found = 0;
     for (int n = PlanetCount(); n >= 1 && found == 0; --n) {
@@ -125,7 +125,8 @@ std::string PlanetCatalogue::CompletePlanetName(std::string_view text) const {
     }
     known = completions_.emplace(std::string(text), found).first;
   }
-  return known->second == 0 ? std::string(text) : names_[static_cast<std::size_t>(known->second)];
+  if (known->second == 0) return text;
+  return names_[static_cast<std::size_t>(known->second)];
 }
 
 void PlanetCatalogue::SetName(int n, std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +52,9 @@ class PlanetCatalogue {
   int PlanetByName(std::string_view name) const;
   /// The full name of the last planet whose name from its third character
   /// on begins with `text`; `text` itself when none does.
-  std::string CompletePlanetName(std::string_view text) const;
+  /// The view is good until a name is set, or as long as `text` when it is
+  /// `text` itself.
+  std::string_view CompletePlanetName(std::string_view text) const;
 
   /// Planet n, 1 to PlanetCount.
   MapRecord& Record(int n) { return planets_[static_cast<std::size_t>(n)]; }
@@ -69,7 +72,13 @@ class PlanetCatalogue {
   // Completions already worked out (planet number, 0 for none), kept until
   // a name changes: the group tables complete the same few names again and
   // again.
-  mutable std::unordered_map<std::string, int> completions_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  mutable std::unordered_map<std::string, int, TextHash, std::equal_to<>> completions_;
   std::vector<bool> seen_;
   std::int16_t space_size_ = 0;
 };

@@ -26,7 +26,7 @@ void ConvertIncomingGroups(Run& run) {
         run.WriteLine("");  // the table's closing line
       } else {
         const WordList words = SplitWords(line);
-        std::string out = run.catalogue.CompletePlanetName(words[1]);
+        std::string out(run.catalogue.CompletePlanetName(words[1]));
         out += " ";
         out += run.catalogue.CompletePlanetName(words[2]);
         for (int k = 3; k <= 5; ++k) {

@@ -26,7 +26,7 @@ void ConvertRoutingTable(Run& run) {
       for (int k = 1; k <= 5; ++k) {
         if (k > 1) out += " ";
         // "-" marks a cell without a route.
-        out += words[k] == "-" ? std::string("-") : run.catalogue.CompletePlanetName(words[k]);
+        out += words[k] == "-" ? std::string_view("-") : run.catalogue.CompletePlanetName(words[k]);
       }
       run.WriteLine(out);
       line = run.source.ReadLine();

@@ -34,10 +34,11 @@ void ConvertYourGroups(Run& run) {
   const int planets = run.catalogue.PlanetCount();
   std::uniform_int_distribution<int> draw(1, planets > 0 ? planets : 1);
 
+  std::string out;
   do {
     const WordList words = SplitWords(line);
     const int origin = draw(engine);
-    std::string out;
+    out.clear();
     for (int k = 1; k <= 9; ++k) {
       out += words[k];
       out += " ";
@@ -47,7 +48,9 @@ void ConvertYourGroups(Run& run) {
     // A distance left to fly means the group is in space; anything that
     // reads as 0 (no word, "-", 0.00) means it is in orbit.
     if (!TextToReal(words[11]).IsZero()) {
-      out += "#" + IntToText(origin) + " ";
+      out += '#';
+      out += IntToText(origin);
+      out += ' ';
       out += words[11];
       out += " 0 0 - In_Space";
     } else {
