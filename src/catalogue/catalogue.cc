@@ -51,9 +51,10 @@ void PlanetCatalogue::StartSurvey(std::int16_t space_size) {
   planets_.assign(1, MapRecord{});
   planets_[0].x = Real6::FromLongDouble(space_size);
   names_.assign(1, std::string());
-  completions_.clear();
+  ForgetCompletions();
   seen_.assign(1, false);
   space_size_ = space_size;
+  IndexPositions();
 }
 
 bool PlanetCatalogue::LoadMap(std::string_view bytes) {
@@ -65,9 +66,10 @@ bool PlanetCatalogue::LoadMap(std::string_view bytes) {
   for (std::size_t i = 0; i < records; ++i)
     planets_.push_back(DecodeRecord(data + i * kRecordSize));
   names_.assign(records, std::string());
-  completions_.clear();
+  ForgetCompletions();
   seen_.assign(records, false);
   space_size_ = IntegerPart(planets_[0].x);
+  IndexPositions();
   return true;
 }
 
@@ -81,8 +83,9 @@ std::string PlanetCatalogue::EncodeMap() const {
 int PlanetCatalogue::Append(const MapRecord& record) {
   if (PlanetCount() >= kMaxPlanets) FatalStop(201);
   planets_.push_back(record);
+  by_position_[PositionOf(record)] = static_cast<int>(planets_.size() - 1);
   names_.emplace_back();
-  completions_.clear();
+  ForgetCompletions();
   seen_.push_back(false);
   return PlanetCount();
 }
@@ -93,15 +96,14 @@ int PlanetCatalogue::AppendPlanet(Real6 x, Real6 y, std::string_view name) {
   return n;
 }
 
+void PlanetCatalogue::IndexPositions() {
+  by_position_.clear();
+  for (std::size_t n = 1; n < planets_.size(); ++n) by_position_[PositionOf(planets_[n])] = static_cast<int>(n);
+}
+
 int PlanetCatalogue::FindOrAddPlanet(Real6 x, Real6 y, Real6 r, Real6 s) {
-  int found = 0;
-  for (int n = PlanetCount(); n >= 1; --n) {
-    const MapRecord& p = planets_[static_cast<std::size_t>(n)];
-    if (p.x == x && p.y == y) {
-      found = n;
-      break;
-    }
-  }
+  const auto known = by_position_.find(Position{x.Key(), y.Key()});
+  int found = known != by_position_.end() ? known->second : 0;
   if (found == 0) found = Append(MapRecord{x, y, s, r});
   seen_[static_cast<std::size_t>(found)] = true;
   return found;
@@ -117,11 +119,24 @@ std::string_view PlanetCatalogue::CompletePlanetName(std::string_view text) cons
   auto known = completions_.find(text);
   if (known == completions_.end()) {
     int found = 0;
-    for (int n = PlanetCount(); n >= 1 && found == 0; --n) {
-      const std::string& name = names_[static_cast<std::size_t>(n)];
-      if (text.empty() || (name.size() >= 2 + text.size() && name[2] == text[0] &&
-                           std::string_view(name).substr(2, text.size()) == text))
-        found = n;
+    if (text.empty()) {
+      found = PlanetCount();  // the empty text begins every name
+    } else {
+      if (!third_characters_indexed_) {
+        for (int n = PlanetCount(); n >= 1; --n) {
+          const std::string& name = names_[static_cast<std::size_t>(n)];
+          if (name.size() >= 3)
+            by_third_character_[static_cast<unsigned char>(name[2])].push_back(n);
+        }
+        third_characters_indexed_ = true;
+      }
+      for (const int n : by_third_character_[static_cast<unsigned char>(text[0])]) {
+        const std::string& name = names_[static_cast<std::size_t>(n)];
+        if (name.size() >= 2 + text.size() && std::string_view(name).substr(2, text.size()) == text) {
+          found = n;
+          break;
+        }
+      }
     }
     known = completions_.emplace(std::string(text), found).first;
   }
@@ -129,9 +144,17 @@ std::string_view PlanetCatalogue::CompletePlanetName(std::string_view text) cons
   return names_[static_cast<std::size_t>(known->second)];
 }
 
+void PlanetCatalogue::ForgetCompletions() {
+  completions_.clear();
+  if (third_characters_indexed_) {
+    for (auto& planets : by_third_character_) planets.clear();
+    third_characters_indexed_ = false;
+  }
+}
+
 void PlanetCatalogue::SetName(int n, std::string_view name) {
   names_[static_cast<std::size_t>(n)] = std::string(name.substr(0, kNameLength));
-  completions_.clear();
+  ForgetCompletions();
 }
 
 }  // namespace turnconv

@@ -56,7 +56,8 @@ class PlanetCatalogue {
   /// `text` itself.
   std::string_view CompletePlanetName(std::string_view text) const;
 
-  /// Planet n, 1 to PlanetCount.
+  /// Planet n, 1 to PlanetCount. Its S and R values may be changed; its
+  /// position stays as it was added (the position index relies on it).
   MapRecord& Record(int n) { return planets_[static_cast<std::size_t>(n)]; }
   const MapRecord& Record(int n) const { return planets_[static_cast<std::size_t>(n)]; }
   const std::string& Name(int n) const { return names_[static_cast<std::size_t>(n)]; }
@@ -72,6 +73,29 @@ class PlanetCatalogue {
   // Completions already worked out (planet number, 0 for none), kept until
   // a name changes: the group tables complete the same few names again and
   // again.
+  // Planets by position: the last planet at each position, so that a
+  // report's thousand planet lines do not each scan the catalogue.
+  struct Position {
+    std::uint64_t x, y;
+    bool operator==(const Position&) const = default;
+  };
+  struct PositionHash {
+    std::size_t operator()(const Position& p) const {
+      return std::hash<std::uint64_t>{}(p.x * 0x9E3779B97F4A7C15ULL ^ p.y);
+    }
+  };
+  static Position PositionOf(const MapRecord& record) {
+    return {record.x.Key(), record.y.Key()};
+  }
+  void IndexPositions();
+  void ForgetCompletions();
+  std::unordered_map<Position, int, PositionHash> by_position_;
+
+  // Planets by the third character of their names, last planet first, for
+  // completions not worked out yet; built when first needed.
+  mutable std::array<std::vector<int>, 256> by_third_character_;
+  mutable bool third_characters_indexed_ = false;
+
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {

@@ -88,6 +88,9 @@ class Real6 {
   std::uint64_t Significand() const { return ((packed_ >> 8) & kFractionMask) | (kFractionMask + 1); }
   bool IsNegative() const { return (packed_ >> 47) & 1; }
 
+  /// Equal for two reals exactly when they compare equal.
+  std::uint64_t Key() const { return IsZero() ? 0 : packed_; }
+
   /// Equality of values: every zero equals every other zero.
   friend bool operator==(const Real6& a, const Real6& b) {
     if (a.IsZero() || b.IsZero()) return a.IsZero() && b.IsZero();
