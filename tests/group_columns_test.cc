@@ -27,7 +27,9 @@ TEST(RebuildGroupColumnsTest, WorkedGroups) {
         RebuildGroupColumns(TextToReal(c.v), TextToInt(c.a), TextToReal(c.s), TextToReal(c.m));
     EXPECT_EQ(RealToText(g.drive, 1, 2), c.drive);
     EXPECT_EQ(RealToText(g.shield, 1, 2), c.shield);
-    EXPECT_EQ(g.cargo_text, c.cargo_text);
+    std::string cargo;
+    AppendCargoColumns(g, &cargo);
+    EXPECT_EQ(cargo, c.cargo_text);
   }
 }
 

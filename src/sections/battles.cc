@@ -33,9 +33,13 @@ std::string GroupLine(const Run& run, const BattleState& state, const WordList& 
   } else {
     const GroupColumns columns = RebuildGroupColumns(TextToReal(words[3]), TextToInt(words[4]),
                                                      TextToReal(words[6]), TextToReal(words[7]));
-    out += " " + RealToText(columns.drive, 1, 2) + " ";
+    out += ' ';
+    AppendRealText(columns.drive, &out);
+    out += ' ';
     out += words[5];
-    out += " " + RealToText(columns.shield, 1, 2) + columns.cargo_text;
+    out += ' ';
+    AppendRealText(columns.shield, &out);
+    AppendCargoColumns(columns, &out);
   }
   out += words[8];
   out += "  In_Battle";

@@ -21,8 +21,18 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
     q = Round6(q - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
   q = Round6(q - 1.0L);
   c.cargo = Real6::FromLongDouble(q);
-  c.cargo_text = q > 0.0L ? " 1.00 MAT " + RealToText(c.cargo, 1, 2) + " " : " 0 - 0 ";
+  c.has_cargo = q > 0.0L;
   return c;
+}
+
+void AppendCargoColumns(const GroupColumns& columns, std::string* out) {
+  if (!columns.has_cargo) {
+    *out += " 0 - 0 ";
+    return;
+  }
+  *out += " 1.00 MAT ";
+  AppendRealText(columns.cargo, out);
+  *out += ' ';
 }
 
 }  // namespace turnconv

@@ -14,8 +14,11 @@ struct GroupColumns {
   Real6 drive;         // D = V / 20 * M
   Real6 shield;        // SH = S * cube root of M / 3.11
   Real6 cargo;         // Q, what the ship parts leave of M
-  std::string cargo_text;  // " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 "
+  bool has_cargo;      // Q > 0
 };
+
+/// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
+void AppendCargoColumns(const GroupColumns& columns, std::string* out);
 
 /// speed V, armament A (a whole number), shields S and mass M of one ship.
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass);

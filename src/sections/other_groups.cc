@@ -20,12 +20,12 @@ void AppendOtherGroup(const WordList& words, std::string* out) {
   *out += " ";
   *out += words[2];
   *out += " ";
-  *out += RealToText(columns.drive, 1, 2);
-  *out += " ";
+  AppendRealText(columns.drive, out);
+  *out += ' ';
   *out += words[5];
-  *out += " ";
-  *out += RealToText(columns.shield, 1, 2);
-  *out += columns.cargo_text;
+  *out += ' ';
+  AppendRealText(columns.shield, out);
+  AppendCargoColumns(columns, out);
   *out += words[8];
   *out += " 0 ";
   *out += words[7];

@@ -81,7 +81,7 @@ void AppendShipType(const WordList& words, std::string* out) {
   *out += part(has_shields);
   *out += part(has_cargo);
   *out += " ";
-  *out += RealToText(Real6::FromLongDouble(mass), 1, 2);
+  AppendRealText(Real6::FromLongDouble(mass), out);
 }
 
 /// All group tables of one race, in report order, under one heading.

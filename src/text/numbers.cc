@@ -170,21 +170,21 @@ int DecimalDigits(std::uint64_t value) {
 // RealToText with two decimals for every value below 10^18, in integer
 // arithmetic on the stored bits: the same two roundings as the digit
 // strings below (18 significant digits, ties to even; then half up at the
-// second decimal), without building the strings. Gives false for a value
-// it does not cover.
-bool TwoDecimalText(const Real6& x, std::string* out) {
-  char buf[32];
-  char* end = buf + sizeof buf;
+// second decimal), without building the strings. Writes the text to end
+// at `end` and gives where it begins, or null for a value it does not
+// cover. The buffer before `end` must hold 32 characters.
+char* TwoDecimalText(const Real6& x, char* end) {
   char* p = end;
-  Wide hundredths = 0;  // the rounded magnitude times 100
+  std::uint64_t whole = 0;
+  std::uint64_t cents = 0;
   if (!x.IsZero()) {
     const std::uint64_t sig = x.Significand();
     const int shift = x.Exponent() - 129 - 39;  // value = sig * 2^shift
     if (shift >= 0) {
-      if (shift > 24) return false;
-      const Wide whole = Wide{sig} << shift;
-      if (whole >= kPowersOfTen[18]) return false;
-      hundredths = whole * 100;
+      if (shift > 24) return nullptr;
+      const Wide exact = Wide{sig} << shift;
+      if (exact >= kPowersOfTen[18]) return nullptr;
+      whole = static_cast<std::uint64_t>(exact);
     } else if (-shift < 50) {
       const int k = -shift;
       const std::uint64_t integer = sig >> k;
@@ -207,13 +207,13 @@ bool TwoDecimalText(const Real6& x, std::string* out) {
         // 18 significant digits: n is below 10^18 + 1.
         const auto digits = static_cast<std::uint64_t>(n);
         const std::uint64_t unit = kPowersOfTen[kept - 2];
-        hundredths = digits / unit;
+        std::uint64_t hundredths = digits / unit;
         if (digits % unit >= unit / 2) ++hundredths;
+        whole = hundredths / 100;
+        cents = hundredths % 100;
       }
     }
   }
-  const auto cents = static_cast<std::uint64_t>(hundredths % 100);
-  auto whole = static_cast<std::uint64_t>(hundredths / 100);
   *--p = static_cast<char>('0' + cents % 10);
   *--p = static_cast<char>('0' + cents / 10);
   *--p = '.';
@@ -222,8 +222,7 @@ bool TwoDecimalText(const Real6& x, std::string* out) {
     whole /= 10;
   } while (whole > 0);
   if (!x.IsZero() && x.IsNegative()) *--p = '-';
-  out->assign(p, end);
-  return true;
+  return p;
 }
 
 }  // namespace
@@ -294,12 +293,26 @@ Real6 TextToReal(std::string_view text) {
   return Real6::FromLongDouble(value);
 }
 
+void AppendRealText(Real6 x, std::string* out) {
+  char buffer[32];
+  char* const end = buffer + sizeof buffer;
+  if (char* begin = TwoDecimalText(x, end)) {
+    out->append(begin, static_cast<std::size_t>(end - begin));
+  } else {
+    out->append(RealToText(x, 1, 2));
+  }
+}
+
 std::string RealToText(Real6 x, int width, int decimals) {
-  std::string fast;
-  if (decimals == 2 && TwoDecimalText(x, &fast)) {
-    if (static_cast<int>(fast.size()) < width)
-      fast.insert(0, static_cast<std::size_t>(width) - fast.size(), ' ');
-    return fast;
+  if (decimals == 2) {
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    if (char* begin = TwoDecimalText(x, end)) {
+      std::string fast(begin, static_cast<std::size_t>(end - begin));
+      if (static_cast<int>(fast.size()) < width)
+        fast.insert(0, static_cast<std::size_t>(width) - fast.size(), ' ');
+      return fast;
+    }
   }
   const Decimal exact = ExactDecimal(x);
   // All digits with the point after `point` of them.
