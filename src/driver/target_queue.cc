@@ -122,41 +122,48 @@ bool TargetQueue::StartThreads() {
   return true;
 }
 
+TargetQueue::Piece* TargetQueue::NextToConvert() {
+  // Converted text waits for the writer: at most converted_ahead_ pieces
+  // from the one it writes next are converted.
+  std::size_t ahead = 0;
+  for (const auto& p : pieces_) {
+    if (ahead++ >= converted_ahead_) break;
+    if (!p->taken) {
+      p->taken = true;
+      return p.get();
+    }
+  }
+  return nullptr;
+}
+
+void TargetQueue::ConvertTaken(Piece* piece) {
+  try {
+    Convert(piece);
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+  bool first = false;
+  {
+    const std::lock_guard lock(mutex_);
+    piece->converted = true;
+    first = piece == pieces_.front().get();
+  }
+  if (first) to_write_.notify_one();
+}
+
 void TargetQueue::ConvertLoop() {
   while (true) {
     Piece* piece = nullptr;
     {
       std::unique_lock lock(mutex_);
-      // Converted text waits for the writer: at most converted_ahead_
-      // pieces from the one it writes next are converted.
-      const auto next_to_convert = [&]() -> Piece* {
-        std::size_t ahead = 0;
-        for (const auto& p : pieces_) {
-          if (ahead++ >= converted_ahead_) break;
-          if (!p->taken) return p.get();
-        }
-        return nullptr;
-      };
       to_convert_.wait(lock, [&] {
         if (stopping_) return true;
-        piece = next_to_convert();
+        piece = NextToConvert();
         return piece != nullptr;
       });
       if (stopping_) return;
-      piece->taken = true;
     }
-    try {
-      Convert(piece);
-    } catch (...) {
-      Fail(std::current_exception());
-    }
-    bool first = false;
-    {
-      const std::lock_guard lock(mutex_);
-      piece->converted = true;
-      first = piece == pieces_.front().get();
-    }
-    if (first) to_write_.notify_one();
+    ConvertTaken(piece);
   }
 }
 
@@ -223,8 +230,18 @@ void TargetQueue::Flush() {
   if (!threaded_) return;
   std::exception_ptr failure;
   {
+    // Nothing is left to fill: this thread converts too, until the writer
+    // is done.
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return pieces_.empty(); });
+    while (!pieces_.empty()) {
+      if (Piece* piece = NextToConvert()) {
+        lock.unlock();
+        ConvertTaken(piece);
+        lock.lock();
+      } else {
+        room_.wait(lock);
+      }
+    }
     failure = failure_;
     failure_ = nullptr;
   }

@@ -88,6 +88,11 @@ class TargetQueue {
   /// otherwise converted and written here. `full`: it holds kPiece lines.
   void Seal(bool full);
   bool StartThreads();
+  /// The next piece to convert, marked taken; null when there is none
+  /// yet. With mutex_ held.
+  Piece* NextToConvert();
+  /// Converts a taken piece and tells the writer when it is the next.
+  void ConvertTaken(Piece* piece);
   void ConvertLoop();
   void WriteLoop();
   void StopThreads();
