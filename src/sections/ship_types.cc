@@ -52,25 +52,28 @@ void ConvertOwnDesigns(Run& run) {
 /// is taken for a cargo hold.
 void AppendShipType(const WordList& words, std::string* out) {
   long double rest = TextToReal(words[7]).Value();
+  // The mass is stored after every step as well, but it only ever holds
+  // whole and half units below 2^31, which a Real6 holds exactly: storing
+  // changes nothing, so it is left out.
   long double mass = 0.0L;
   const bool has_drive = TextToReal(words[3]).Value() > 0.0L;
   const std::int32_t guns = TextToInt(words[4]);
   const bool has_shields = TextToReal(words[6]).Value() > 0.0L;
   if (has_drive) {
     rest = Round6(rest - 1.0L);
-    mass = Round6(mass + 1.0L);
+    mass += 1.0L;
   }
   if (guns > 0) {
-    const long double extra = static_cast<long double>(guns - 1) / 2.0L;
+    const long double extra = static_cast<long double>(guns - 1) * 0.5L;  // exact
     rest = Round6((rest - 1.0L) - extra);
-    mass = Round6((mass + 1.0L) + extra);
+    mass = (mass + 1.0L) + extra;
   }
   if (has_shields) {
     rest = Round6(rest - 1.0L);
-    mass = Round6(mass + 1.0L);
+    mass += 1.0L;
   }
   const bool has_cargo = rest > 0.0L;
-  if (has_cargo) mass = Round6(mass + 1.0L);
+  if (has_cargo) mass += 1.0L;
 
   const auto part = [](bool shown) { return shown ? " 1.00" : " 0"; };
   *out += words[2];
