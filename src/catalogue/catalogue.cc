@@ -115,41 +115,38 @@ int PlanetCatalogue::PlanetByName(std::string_view name) const {
   FatalStop(41);
 }
 
+NameCompleter::NameCompleter(std::vector<std::string> names) : names_(std::move(names)) {
+  for (std::size_t n = names_.size(); n-- > 1;)
+    if (names_[n].size() >= 3)
+      by_third_character_[static_cast<unsigned char>(names_[n][2])].push_back(static_cast<int>(n));
+}
+
+int NameCompleter::Find(std::string_view text) const {
+  if (text.empty()) return static_cast<int>(names_.size()) - 1;
+  for (const int n : by_third_character_[static_cast<unsigned char>(text[0])]) {
+    const std::string& name = names_[static_cast<std::size_t>(n)];
+    if (name.size() >= 2 + text.size() && std::string_view(name).substr(2, text.size()) == text)
+      return n;
+  }
+  return 0;
+}
+
+std::shared_ptr<const NameCompleter> PlanetCatalogue::Completer() const {
+  if (!completer_) completer_ = std::make_shared<const NameCompleter>(names_);
+  return completer_;
+}
+
 std::string_view PlanetCatalogue::CompletePlanetName(std::string_view text) const {
   auto known = completions_.find(text);
-  if (known == completions_.end()) {
-    int found = 0;
-    if (text.empty()) {
-      found = PlanetCount();  // the empty text begins every name
-    } else {
-      if (!third_characters_indexed_) {
-        for (int n = PlanetCount(); n >= 1; --n) {
-          const std::string& name = names_[static_cast<std::size_t>(n)];
-          if (name.size() >= 3)
-            by_third_character_[static_cast<unsigned char>(name[2])].push_back(n);
-        }
-        third_characters_indexed_ = true;
-      }
-      for (const int n : by_third_character_[static_cast<unsigned char>(text[0])]) {
-        const std::string& name = names_[static_cast<std::size_t>(n)];
-        if (name.size() >= 2 + text.size() && std::string_view(name).substr(2, text.size()) == text) {
-          found = n;
-          break;
-        }
-      }
-    }
-    known = completions_.emplace(std::string(text), found).first;
-  }
+  if (known == completions_.end())
+    known = completions_.emplace(std::string(text), Completer()->Find(text)).first;
   if (known->second == 0) return text;
   return names_[static_cast<std::size_t>(known->second)];
 }
 
 void PlanetCatalogue::ForgetCompletions() {
   completions_.clear();
-  if (third_characters_indexed_) {
-    for (auto& planets : by_third_character_) planets.clear();
-    third_characters_indexed_ = false;
-  }
+  completer_.reset();
 }
 
 void PlanetCatalogue::SetName(int n, std::string_view name) {

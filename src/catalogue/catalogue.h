@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,28 @@ namespace turnconv {
 /// read.
 struct MapRecord {
   Real6 x, y, s, r;
+};
+
+/// The planet names of a catalogue at one moment, to complete names shown
+/// without their first two characters. It never changes, so it may be used
+/// on any thread.
+class NameCompleter {
+ public:
+  /// `names` by planet number; entry 0 (the galaxy record) names nothing.
+  explicit NameCompleter(std::vector<std::string> names);
+  /// The last planet whose name from its third character on begins with
+  /// `text` (the empty text begins every name); 0 when none.
+  int Find(std::string_view text) const;
+  /// Its full name; `text` itself when none.
+  std::string_view Complete(std::string_view text) const {
+    const int n = Find(text);
+    return n == 0 ? text : std::string_view(names_[static_cast<std::size_t>(n)]);
+  }
+
+ private:
+  std::vector<std::string> names_;
+  // Planets by the third character of their names, last planet first.
+  std::array<std::vector<int>, 256> by_third_character_;
 };
 
 class PlanetCatalogue {
@@ -55,6 +78,8 @@ class PlanetCatalogue {
   /// The view is good until a name is set, or as long as `text` when it is
   /// `text` itself.
   std::string_view CompletePlanetName(std::string_view text) const;
+  /// The names as they are now, for completing names on other threads.
+  std::shared_ptr<const NameCompleter> Completer() const;
 
   /// Planet n, 1 to PlanetCount. Its S and R values may be changed; its
   /// position stays as it was added (the position index relies on it).
@@ -91,10 +116,8 @@ class PlanetCatalogue {
   void ForgetCompletions();
   std::unordered_map<Position, int, PositionHash> by_position_;
 
-  // Planets by the third character of their names, last planet first, for
-  // completions not worked out yet; built when first needed.
-  mutable std::array<std::vector<int>, 256> by_third_character_;
-  mutable bool third_characters_indexed_ = false;
+  // The names as completions are worked out from, built when first needed.
+  mutable std::shared_ptr<const NameCompleter> completer_;
 
   struct TextHash {
     using is_transparent = void;

@@ -19,16 +19,32 @@ void Run::WriteLine(std::string_view line) {
   target_->Write(line_buffer_);
 }
 
+namespace {
+
+class EachLine : public RowConverter {
+ public:
+  explicit EachLine(LineConverter convert) : convert_(convert) {}
+  void Convert(std::size_t, std::string_view source_line, std::string* out) const override {
+    convert_(source_line, out);
+  }
+
+ private:
+  LineConverter convert_;
+};
+
+}  // namespace
+
 void Run::ConvertRows(LineConverter convert, char progress) {
+  ConvertRows(std::make_shared<EachLine>(convert), progress);
+}
+
+std::size_t Run::ConvertRows(std::shared_ptr<const RowConverter> convert, char progress) {
   const std::size_t first = source.Position();
-  std::size_t rows = 0;
-  std::string_view line = source.ReadLine();
-  do {
-    ++rows;
-    line = source.ReadLine();
-  } while (!line.empty());
-  if (target_ != nullptr) queue_.AddConverted(source, first, rows, convert);
+  const std::size_t rows = source.RowsAhead();
+  for (std::size_t i = 0; i <= rows; ++i) source.ReadLine();  // the closing empty line too
+  if (target_ != nullptr) queue_.AddConverted(source, first, rows, std::move(convert));
   console_.Write(std::string(rows, progress));
+  return rows;
 }
 
 void Run::FlushTarget() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class Run {
   /// The lines may be made later, on other threads; they are written in
   /// their place among the others.
   void ConvertRows(LineConverter convert, char progress);
+  /// The same with a converter that may know the table; gives the number
+  /// of rows (SourceReport::RowsAhead tells it beforehand).
+  std::size_t ConvertRows(std::shared_ptr<const RowConverter> convert, char progress);
   /// Writes every line still held back. Before the target is closed, and
   /// before a test reads it.
   void FlushTarget();

@@ -22,20 +22,22 @@ void TargetQueue::StartPiece() {
 void TargetQueue::AddLine(std::string_view line) {
   if (!filling_) StartPiece();
   line = line.substr(0, kLineLength);
-  filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), nullptr});
+  filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), 0, nullptr});
   filling_->finished.append(line);
   holding_ = true;
   if (++filling_->lines >= kPiece) Seal(true);
 }
 
 void TargetQueue::AddConverted(const SourceReport& report, std::size_t first,
-                               std::size_t count, LineConverter convert) {
+                               std::size_t count, std::shared_ptr<const RowConverter> convert) {
+  std::size_t row = 0;
   while (count > 0) {
     if (!filling_) StartPiece();
     const std::size_t taken = std::min(count, kPiece - filling_->lines);
-    filling_->items.push_back({&report, first, taken, convert});
+    filling_->items.push_back({&report, first, taken, row, convert});
     holding_ = true;
     first += taken;
+    row += taken;
     count -= taken;
     filling_->lines += taken;
     if (filling_->lines >= kPiece) Seal(true);
@@ -59,9 +61,9 @@ void TargetQueue::Convert(Piece* piece) {
       out.append("\r\n");
       continue;
     }
-    for (std::size_t n = item.first; n < item.first + item.count; ++n) {
+    for (std::size_t i = 0; i < item.count; ++i) {
       const std::size_t start = out.size();
-      item.convert(item.report->LineAt(n), &out);
+      item.convert->Convert(item.first_row + i, item.report->LineAt(item.first + i), &out);
       if (out.size() - start > kLineLength) out.resize(start + kLineLength);
       out.append("\r\n");
     }

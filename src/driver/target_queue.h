@@ -25,6 +25,17 @@ namespace turnconv {
 /// stop, no console): it runs on any thread, in any order.
 using LineConverter = void (*)(std::string_view source_line, std::string* out);
 
+/// Makes the target lines of a table's rows, as LineConverter does, where
+/// a row's line may also depend on what was settled for the table before
+/// it was handed over (and is never changed afterwards): the object is
+/// shared by the threads.
+class RowConverter {
+ public:
+  virtual ~RowConverter() = default;
+  /// `row` counts the table's rows from 0.
+  virtual void Convert(std::size_t row, std::string_view source_line, std::string* out) const = 0;
+};
+
 /// Lines go in on one thread (the sections'); they are gathered in pieces
 /// of kPiece lines, a table's lines as one item. A large report's full pieces are converted by worker
 /// threads and written by a writer thread as they come; a small report's
@@ -58,7 +69,7 @@ class TargetQueue {
   /// numbered from `first` on (a number past the end gives the empty line).
   /// The report must stay in place until they are written.
   void AddConverted(const SourceReport& report, std::size_t first, std::size_t count,
-                    LineConverter convert);
+                    std::shared_ptr<const RowConverter> convert);
 
   /// Returns when every line held is written, each ended by CR LF. A
   /// failure of the output (or of a converter) on any thread is thrown
@@ -70,7 +81,8 @@ class TargetQueue {
     const SourceReport* report;  // null for a finished line
     std::size_t first;  // a finished line's place in the piece's finished text, or a line number
     std::size_t count;  // a finished line's length, or a number of lines
-    LineConverter convert;
+    std::size_t first_row;  // the table row of line `first`
+    std::shared_ptr<const RowConverter> convert;
   };
   struct Piece {
     std::vector<Item> items;

@@ -3,9 +3,11 @@
 // so its F column gets a planet number drawn at random.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/run.h"
 #include "driver/stop.h"
@@ -14,6 +16,42 @@
 #include "text/words.h"
 
 namespace turnconv {
+namespace {
+
+/// The rows of the table: each row's planet number for a group in space is
+/// drawn, in row order, before the rows are handed over to be converted.
+class YourGroupRows : public RowConverter {
+ public:
+  YourGroupRows(std::shared_ptr<const NameCompleter> names, std::vector<int> origins)
+      : names_(std::move(names)), origins_(std::move(origins)) {}
+
+  void Convert(std::size_t row, std::string_view line, std::string* out) const override {
+    const WordList words = SplitWords(line);
+    for (int k = 1; k <= 9; ++k) {
+      *out += words[k];
+      *out += ' ';
+    }
+    *out += names_->Complete(words[10]);
+    *out += ' ';
+    // A distance left to fly means the group is in space; anything that
+    // reads as 0 (no word, "-", 0.00) means it is in orbit.
+    if (!TextToReal(words[11]).IsZero()) {
+      *out += '#';
+      *out += IntToText(origins_[row]);
+      *out += ' ';
+      *out += words[11];
+      *out += " 0 0 - In_Space";
+    } else {
+      *out += "- - 0 0 - In_Orbit";
+    }
+  }
+
+ private:
+  std::shared_ptr<const NameCompleter> names_;
+  std::vector<int> origins_;
+};
+
+}  // namespace
 
 void ConvertYourGroups(Run& run) {
   std::string_view line;
@@ -24,7 +62,6 @@ void ConvertYourGroups(Run& run) {
   run.WriteLine("\t\tYour Groups");
   run.WriteLine("");
   run.WriteLine("G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
-  line = run.source.ReadLine();
 
   const std::uint64_t seed =
       run.random_seed ? *run.random_seed
@@ -33,33 +70,12 @@ void ConvertYourGroups(Run& run) {
   std::mt19937_64 engine(seed);
   const int planets = run.catalogue.PlanetCount();
   std::uniform_int_distribution<int> draw(1, planets > 0 ? planets : 1);
+  // One draw for every row, in spite of most groups being in orbit.
+  std::vector<int> origins(run.source.RowsAhead());
+  for (int& origin : origins) origin = draw(engine);
 
-  std::string out;
-  do {
-    const WordList words = SplitWords(line);
-    const int origin = draw(engine);
-    out.clear();
-    for (int k = 1; k <= 9; ++k) {
-      out += words[k];
-      out += " ";
-    }
-    out += run.catalogue.CompletePlanetName(words[10]);
-    out += " ";
-    // A distance left to fly means the group is in space; anything that
-    // reads as 0 (no word, "-", 0.00) means it is in orbit.
-    if (!TextToReal(words[11]).IsZero()) {
-      out += '#';
-      out += IntToText(origin);
-      out += ' ';
-      out += words[11];
-      out += " 0 0 - In_Space";
-    } else {
-      out += "- - 0 0 - In_Orbit";
-    }
-    run.WriteLine(out);
-    run.Say(".");
-    line = run.source.ReadLine();
-  } while (!line.empty());
+  run.ConvertRows(std::make_shared<YourGroupRows>(run.catalogue.Completer(), std::move(origins)),
+                  '.');
   run.WriteLine("");
   run.SayLine();
 }

@@ -40,6 +40,14 @@ class SourceReport {
   std::string_view LineAt(std::size_t n) const {
     return n < lines_.size() ? Text(lines_[n]) : std::string_view();
   }
+  /// The rows of a table from the read position on, without reading them:
+  /// the first line even when it is empty (or at the end), then every line
+  /// up to the first empty one (or the end).
+  std::size_t RowsAhead() const {
+    std::size_t n = next_ + 1;
+    while (n < lines_.size() && lines_[n].length > 0) ++n;
+    return n - next_;
+  }
   /// No character left to read (a character 26 ends the report).
   bool AtEndOfReport() const { return next_ >= lines_.size(); }
   void Rewind() { next_ = 0; }
