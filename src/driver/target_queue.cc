@@ -139,6 +139,15 @@ TargetQueue::Piece* TargetQueue::NextToConvert() {
 }
 
 void TargetQueue::ConvertTaken(Piece* piece) {
+  {
+    // Converted text goes into a buffer that was written before, when there
+    // is one: fresh memory for every piece is much slower to fill.
+    const std::lock_guard lock(spare_mutex_);
+    if (!spare_texts_.empty()) {
+      piece->text = std::move(spare_texts_.back());
+      spare_texts_.pop_back();
+    }
+  }
   try {
     Convert(piece);
   } catch (...) {
@@ -211,7 +220,9 @@ void TargetQueue::WriteLoop() {
     written->converted = false;
     {
       const std::lock_guard lock(spare_mutex_);
-      if (spare_.size() < converted_ahead_) spare_.push_back(std::move(written));
+      if (spare_texts_.size() < converted_ahead_ + 2) spare_texts_.push_back(std::move(written->text));
+      written->text = std::string();
+      if (spare_.size() < most_pieces_) spare_.push_back(std::move(written));
     }
     if (next_converted) continue;  // no need to wait: the next one is done
   }

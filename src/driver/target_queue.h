@@ -126,6 +126,7 @@ class TargetQueue {
   std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
   std::mutex spare_mutex_;
   std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again (under spare_mutex_)
+  std::vector<std::string> spare_texts_;       // written text buffers (under spare_mutex_)
   std::size_t most_pieces_ = 0;      // more sealed ones wait for the converters
   std::size_t converted_ahead_ = 0;  // converted ones waiting for the writer, at most
   bool stopping_ = false;
