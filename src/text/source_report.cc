@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "text/words.h"
 
@@ -34,28 +36,76 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
+// The lines of [from, to), a stretch of the report that begins a line and
+// ends after a line end or at the report's end.
+void IndexLines(const char* base, const char* from, const char* to,
+                std::vector<SourceReport::Line>* lines) {
+  lines->reserve(lines->size() + static_cast<std::size_t>(to - from) / 32 + 16);
+  // A line ends at the first CR or LF; an LF right after a CR belongs to
+  // the same line end.
+  for (const char* p = from; p < to;) {
+    const char* stop = FindLineEnd(p, to);
+    const std::size_t length =
+        std::min(static_cast<std::size_t>(stop - p), SourceReport::kLineLength);
+    std::size_t lead = 0;
+    while (lead < length && IsSeparator(p[lead])) ++lead;
+    SourceReport::Line line;
+    line.start = static_cast<std::uint64_t>(p - base);
+    line.length = length;
+    line.first = lead < length ? static_cast<unsigned char>(p[lead]) : 0u;
+    lines->push_back(line);
+    p = stop;
+    if (p < to) {
+      if (*p == '\r' && p + 1 < to && p[1] == '\n') ++p;
+      ++p;
+    }
+  }
+}
+
+// Where a stretch of the report that starts near `at` begins: right after
+// the first whole line end from `at` on (a CR LF is never split).
+const char* StretchStart(const char* base, const char* at, const char* end) {
+  const char* q = FindLineEnd(at, end);
+  if (q == end) return end;
+  if (*q == '\n' && q > base && q[-1] == '\r') return q + 1;  // at fell inside a CR LF
+  if (*q == '\r' && q + 1 < end && q[1] == '\n') return q + 2;
+  return q + 1;
+}
+
 }  // namespace
 
 SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   const char* base = text_.data();
   end_ = std::min(text_.find('\x1A'), text_.size());
   const char* end = base + end_;
-  lines_.reserve(static_cast<std::size_t>(end - base) / 32 + 16);
-  // A line ends at the first CR or LF; an LF right after a CR belongs to
-  // the same line end.
-  for (const char* p = base; p < end;) {
-    const char* stop = FindLineEnd(p, end);
-    const std::size_t length = std::min(static_cast<std::size_t>(stop - p), kLineLength);
-    std::size_t lead = 0;
-    while (lead < length && IsSeparator(p[lead])) ++lead;
-    lines_.push_back(Line{static_cast<std::size_t>(p - base), static_cast<std::uint32_t>(length),
-                          lead < length ? p[lead] : '\0'});
-    p = stop;
-    if (p < end) {
-      if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
-      ++p;
+  // A report of megabytes is cut into stretches of whole lines, indexed on
+  // threads of their own; the sections wait for the index.
+  constexpr std::size_t kStretch = std::size_t{1} << 19;
+  const std::size_t stretches =
+      std::min<std::size_t>(end_ / kStretch, std::max(1u, std::thread::hardware_concurrency()));
+  if (stretches >= 2) {
+    std::vector<const char*> starts{base};
+    for (std::size_t k = 1; k < stretches; ++k)
+      starts.push_back(std::max(starts.back(), StretchStart(base, base + end_ * k / stretches, end)));
+    starts.push_back(end);
+    std::vector<std::vector<Line>> parts(stretches);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < stretches; ++k) {
+      try {
+        threads.emplace_back(IndexLines, base, starts[k], starts[k + 1], &parts[k]);
+      } catch (const std::system_error&) {
+        IndexLines(base, starts[k], starts[k + 1], &parts[k]);  // no thread: here, then
+      }
     }
+    IndexLines(base, starts[0], starts[1], &parts[0]);
+    for (std::thread& t : threads) t.join();
+    std::size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    lines_.reserve(total);
+    for (const auto& part : parts) lines_.insert(lines_.end(), part.begin(), part.end());
+    return;
   }
+  IndexLines(base, base, end, &lines_);
 }
 
 bool SourceReport::SkipToText(std::string_view text) {
@@ -102,7 +152,9 @@ bool SourceReport::SeekKeyFrom(std::string_view key, std::string_view* line) {
     // key's first character.
     const std::size_t from = next_;
     std::size_t n = from;
-    while (n < lines_.size() && !(lines_[n].first == key[0] && MatchesKey(Text(lines_[n]), key)))
+    const auto key_first = static_cast<unsigned char>(key[0]);
+    while (n < lines_.size() &&
+           !(lines_[n].first == key_first && MatchesKey(Text(lines_[n]), key)))
       ++n;
     if (n < lines_.size()) {
       next_ = n + 1;

@@ -65,15 +65,19 @@ class SourceReport {
   /// True when `line` without blanks and tabs begins with `key`.
   static bool MatchesKey(std::string_view line, std::string_view key);
 
- private:
+  /// Where a line lies in the report, in eight bytes: a report has some
+  /// hundred thousand lines.
   struct Line {
-    std::size_t start;
-    std::uint32_t length;  // already cut at 255
+    std::uint64_t start : 48;
+    std::uint64_t length : 8;  // already cut at 255
     // The first character that is neither blank nor tab (0 when there is
     // none): a key search looks closer only at lines where it is the key's
     // first character. Sections search the whole report many times over.
-    char first;
+    std::uint64_t first : 8;
   };
+  static_assert(kLineLength <= 255, "a line's length takes eight bits");
+
+ private:
 
   bool SeekKeyFrom(std::string_view key, std::string_view* line);
   std::string_view Text(const Line& line) const {
