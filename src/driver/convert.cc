@@ -137,6 +137,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       FatalStop(2);
     run = std::make_unique<Run>(SourceReport(std::move(text)), console, input, workspace);
     run->random_seed = options.random_seed;
+    run->SetConversionThreads(options.conversion_threads);
     FindHeader(*run);
 
     const bool target_given = args.size() >= 2 && !args[1].empty();

@@ -16,6 +16,9 @@ namespace turnconv {
 struct ConversionOptions {
   /// Seed for the in-space planet draw; the clock when unset.
   std::optional<std::uint64_t> random_seed;
+  /// How many threads may make the target report, the calling one
+  /// included; 0 leaves it to the machine.
+  unsigned conversion_threads = 0;
 };
 
 /// Runs the converter on `args` (the command-line arguments after the
