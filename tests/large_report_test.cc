@@ -20,7 +20,7 @@ std::string LargeReport() {
   while (std::getline(in, line)) {
     const std::string bare = line.substr(0, line.find('\r'));
     if (bare.empty()) in_table = false;
-    const int copies = in_table ? 120 : 1;
+    const int copies = in_table ? 600 : 1;
     for (int i = 0; i < copies; ++i) out += line + "\n";
     if (bare.rfind(" #  N", 0) == 0 || bare.rfind(" G    #", 0) == 0 || bare.rfind("#  N", 0) == 0)
       in_table = true;
