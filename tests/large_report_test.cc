@@ -11,8 +11,8 @@
 namespace turnconv {
 namespace {
 
-// The example game's first turn with every row of every group table (its
-// own, the other races', the battles') repeated: some thirty thousand rows.
+// The example game's first turn with every row of its group tables (its
+// own and the other races') repeated: some twenty thousand rows.
 std::string LargeReport() {
   std::istringstream in(testing::DataFile("../../examples/turn1.rep"));
   std::string out, line;
