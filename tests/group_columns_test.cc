@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "text/numbers.h"
 
 namespace turnconv {
@@ -31,6 +34,38 @@ TEST(RebuildGroupColumnsTest, WorkedGroups) {
     AppendCargoColumns(g, &cargo);
     EXPECT_EQ(cargo, c.cargo_text);
   }
+}
+
+}  // namespace
+}  // namespace turnconv
+
+namespace turnconv {
+namespace {
+
+// Where the parts balance is summed without storing each step, it must be
+// what storing each step gives.
+TEST(ExactPartsBalanceTest, AgreesWithStoringEveryStep) {
+  std::mt19937_64 random(5);
+  int exact = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const int magnitude = static_cast<int>(random() % 80) - 40;
+    const long double raw = std::ldexp(static_cast<long double>(random() >> 11), magnitude - 53);
+    const long double mass = Real6::FromLongDouble((random() & 7) == 0 ? -raw : raw).Value();
+    const int units = static_cast<int>(random() % 4);
+    const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
+    const std::int32_t armament = armaments[random() % 8];
+    const long double fast = ExactPartsBalance(mass, units, armament);
+    if (std::isnan(fast)) continue;
+    ++exact;
+    long double stored = mass;
+    for (int u = 0; u < units - 1; ++u) stored = Round6(stored - 1.0L);
+    if (armament > 0) stored = Round6(stored - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
+    if (units > 0) stored = Round6(stored - 1.0L);
+    ASSERT_EQ(Real6::FromLongDouble(fast), Real6::FromLongDouble(stored))
+        << static_cast<double>(mass) << " " << units << " " << armament;
+    ASSERT_EQ(fast, stored);
+  }
+  EXPECT_GT(exact, 10000);
 }
 
 }  // namespace

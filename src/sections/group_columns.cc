@@ -1,8 +1,23 @@
 #include "sections/group_columns.h"
 
+#include <cmath>
+#include <limits>
+
 #include "text/numbers.h"
 
 namespace turnconv {
+
+long double ExactPartsBalance(long double mass, long double units, std::int32_t armament) {
+  // Every step is then a whole multiple of the mass's last bit (at most
+  // 2^-10 for a mass below 2^30) no larger than the mass: 40 bits hold it,
+  // so storing each step changes nothing and the steps are summed as they
+  // are. Outside this the steps are rounded one by one.
+  if (!(mass >= 1.0L && mass < 0x1p30L)) return std::numeric_limits<long double>::quiet_NaN();
+  long double balance = mass - units;
+  if (armament > 0) balance = (balance - 1.0L) - static_cast<long double>(armament - 1) * 0.5L;
+  if (balance < -mass) return std::numeric_limits<long double>::quiet_NaN();
+  return balance;
+}
 
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields,
                                  Real6 mass) {
@@ -14,12 +29,16 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   const Real6 root = RealRoot(mass, Real6::FromLongDouble(3.0L));
   c.shield = Real6::FromLongDouble(s * root.Value() / 3.11L);
   // Each step of the cargo balance is stored, as the game's tables do.
-  long double q = m;
-  if (v > 0.0L) q = Round6(q - 1.0L);
-  if (s > 0.0L) q = Round6(q - 1.0L);
-  if (armament > 0)
-    q = Round6(q - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
-  q = Round6(q - 1.0L);
+  const long double units = (v > 0.0L ? 1.0L : 0.0L) + (s > 0.0L ? 1.0L : 0.0L) + 1.0L;
+  long double q = ExactPartsBalance(m, units, armament);
+  if (std::isnan(q)) {
+    q = m;
+    if (v > 0.0L) q = Round6(q - 1.0L);
+    if (s > 0.0L) q = Round6(q - 1.0L);
+    if (armament > 0)
+      q = Round6(q - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
+    q = Round6(q - 1.0L);
+  }
   c.cargo = Real6::FromLongDouble(q);
   c.has_cargo = q > 0.0L;
   return c;

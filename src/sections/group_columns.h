@@ -17,6 +17,13 @@ struct GroupColumns {
   bool has_cargo;      // Q > 0
 };
 
+/// What a ship's parts leave of its mass when `units` whole parts and, for
+/// an armament above 0, one gun plus half a unit for every further gun are
+/// taken away one after the other, each step stored as a Real6; NaN when
+/// the steps must be rounded one by one (only masses from 1 to 2^30 whose
+/// balance stays above minus the mass are worked out here).
+long double ExactPartsBalance(long double mass, long double units, std::int32_t armament);
+
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
 void AppendCargoColumns(const GroupColumns& columns, std::string* out);
 

@@ -1,11 +1,13 @@
 // Ship types: the player's own designs with their mass column, then the
 // ship types of every other race, rebuilt from that race's group tables.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "driver/run.h"
 #include "driver/stop.h"
+#include "sections/group_columns.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -52,28 +54,26 @@ void ConvertOwnDesigns(Run& run) {
 /// is taken for a cargo hold.
 void AppendShipType(const WordList& words, std::string* out) {
   long double rest = TextToReal(words[7]).Value();
-  // The mass is stored after every step as well, but it only ever holds
-  // whole and half units below 2^31, which a Real6 holds exactly: storing
-  // changes nothing, so it is left out.
-  long double mass = 0.0L;
   const bool has_drive = TextToReal(words[3]).Value() > 0.0L;
   const std::int32_t guns = TextToInt(words[4]);
   const bool has_shields = TextToReal(words[6]).Value() > 0.0L;
-  if (has_drive) {
-    rest = Round6(rest - 1.0L);
-    mass += 1.0L;
-  }
-  if (guns > 0) {
-    const long double extra = static_cast<long double>(guns - 1) * 0.5L;  // exact
-    rest = Round6((rest - 1.0L) - extra);
-    mass = (mass + 1.0L) + extra;
-  }
-  if (has_shields) {
-    rest = Round6(rest - 1.0L);
-    mass += 1.0L;
+  const long double extra = guns > 0 ? static_cast<long double>(guns - 1) * 0.5L : 0.0L;  // exact
+  const long double whole_parts = (has_drive ? 1.0L : 0.0L) + (has_shields ? 1.0L : 0.0L);
+  // The rest: the mass less drive, guns and shields, each step stored.
+  const long double exact_rest = ExactPartsBalance(rest, whole_parts, guns);
+  if (!std::isnan(exact_rest)) {
+    rest = exact_rest;
+  } else {
+    if (has_drive) rest = Round6(rest - 1.0L);
+    if (guns > 0) rest = Round6((rest - 1.0L) - extra);
+    if (has_shields) rest = Round6(rest - 1.0L);
   }
   const bool has_cargo = rest > 0.0L;
-  if (has_cargo) mass += 1.0L;
+  // The type's mass is stored after every step as well, but it only ever
+  // holds whole and half units below 2^31, which a Real6 holds exactly:
+  // storing changes nothing, so it is summed at once.
+  const long double mass =
+      whole_parts + (guns > 0 ? 1.0L + extra : 0.0L) + (has_cargo ? 1.0L : 0.0L);
 
   const auto part = [](bool shown) { return shown ? " 1.00" : " 0"; };
   *out += words[2];
