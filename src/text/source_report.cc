@@ -79,10 +79,13 @@ SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
   end_ = std::min(text_.find('\x1A'), text_.size());
   const char* end = base + end_;
   // A report of megabytes is cut into stretches of whole lines, indexed on
-  // threads of their own; the sections wait for the index.
-  constexpr std::size_t kStretch = std::size_t{1} << 19;
-  const std::size_t stretches =
-      std::min<std::size_t>(end_ / kStretch, std::max(1u, std::thread::hardware_concurrency()));
+  // threads of their own; the sections wait for the index. A few threads
+  // only: starting one costs about as much as indexing a tenth of a
+  // megabyte.
+  constexpr std::size_t kStretch = std::size_t{1} << 20;
+  constexpr std::size_t kMostStretches = 4;
+  const std::size_t stretches = std::min<std::size_t>(
+      {end_ / kStretch, kMostStretches, std::max(1u, std::thread::hardware_concurrency())});
   if (stretches >= 2) {
     std::vector<const char*> starts{base};
     for (std::size_t k = 1; k < stretches; ++k)
