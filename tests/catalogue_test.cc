@@ -91,6 +91,9 @@ TEST(CatalogueTest, FindOrAddByExactPosition) {
   c.AppendPlanet(R("30"), R("40"), "Twin");
   EXPECT_EQ(c.FindOrAddPlanet(R("30"), R("40"), R("0"), R("0")), 3);
   EXPECT_TRUE(c.Seen(3));
+  // Every zero is the same position, whatever bytes it was read with.
+  EXPECT_EQ(c.FindOrAddPlanet(Real6(), R("-0"), R("0"), R("0")), 4);
+  EXPECT_EQ(c.FindOrAddPlanet(Real6::FromBytes({0, 1, 2, 3, 4, 0x85}), Real6(), R("0"), R("0")), 4);
 }
 
 TEST(CatalogueTest, AddingTheThousandAndFirstStops) {
@@ -124,6 +127,12 @@ TEST(CatalogueTest, NamesAndCompletion) {
   EXPECT_EQ(c.CompletePlanetName("Alpha"), "Alpha");   // nothing continues it
   EXPECT_EQ(c.CompletePlanetName("zz"), "zz");
   EXPECT_EQ(c.CompletePlanetName(""), c.Name(4));      // empty matches all
+  // A copy of the names for other threads stays as it was made.
+  const auto names = c.Completer();
+  c.SetName(2, "Zeta");
+  EXPECT_EQ(names->Complete("ta"), "Beta");
+  EXPECT_EQ(c.CompletePlanetName("ta"), "Zeta");
+  EXPECT_EQ(c.Completer()->Complete("ta"), "Zeta");
   try {
     c.PlanetByName("Gamma");
   } catch (const StopRun& stop) {

@@ -134,6 +134,16 @@ TEST(RealToTextTest, TwoDecimals) {
   }
 }
 
+TEST(RealToTextTest, AppendedFormIsTheTwoDecimalText) {
+  for (const char* text : {"0", "-0.004", "0.005", "12.345", "-7.5", "999999999999999999",
+                           "1e18", "3e30", "-1e-30", "123456789.125"}) {
+    SCOPED_TRACE(text);
+    std::string out = "x";
+    AppendRealText(TextToReal(text), &out);
+    EXPECT_EQ(out, "x" + RealToText(TextToReal(text), 1, 2));
+  }
+}
+
 TEST(RealToTextTest, WidthAndOtherDecimals) {
   EXPECT_EQ(RealToText(TextToReal("2.5"), 8, 2), "    2.50");
   EXPECT_EQ(RealToText(TextToReal("2.5"), 0, 0), "3");

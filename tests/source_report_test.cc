@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace turnconv {
 namespace {
@@ -72,6 +74,67 @@ TEST(SeekTailTest, MatchesLineEnds) {
   EXPECT_EQ(r.ReadLine(), "Your Worlds ");
   ASSERT_TRUE(r.SeekTail("Worlds", true, &line));
   EXPECT_EQ(line, "Your Worlds");
+}
+
+
+TEST(SkipToTextTest, FindsTheNextLineHoldingTheText) {
+  const std::string long_line = std::string(252, 'x') + "Worlds";  // past the 255 kept
+  SourceReport r("a\r\n" + long_line + "\r\nthe Worlds here\r\nWor\r\nlds\r\nWorlds\r\n");
+  ASSERT_TRUE(r.SkipToText("Worlds"));
+  EXPECT_EQ(r.ReadLine(), "the Worlds here");
+  // Not across a line end; the last line counts.
+  ASSERT_TRUE(r.SkipToText("Worlds"));
+  EXPECT_EQ(r.ReadLine(), "Worlds");
+  EXPECT_FALSE(r.SkipToText("Worlds"));
+  EXPECT_TRUE(r.AtEndOfReport());
+  r.Rewind();
+  EXPECT_FALSE(r.SkipToText("nowhere"));
+  EXPECT_TRUE(r.AtEndOfReport());
+}
+
+TEST(RowsAheadTest, FirstRowEvenWhenEmptyThenUpToAnEmptyLine) {
+  SourceReport r("head\r\nr1\r\nr2\r\n\r\n\r\nlast\r\n");
+  r.ReadLine();
+  EXPECT_EQ(r.RowsAhead(), 2u);
+  EXPECT_EQ(r.Position(), 1u);  // nothing read
+  r.ReadLine();
+  r.ReadLine();
+  EXPECT_EQ(r.RowsAhead(), 1u);  // an empty first row, then an empty line
+  r.ReadLine();
+  r.ReadLine();
+  EXPECT_EQ(r.RowsAhead(), 1u);  // the last line, then the end
+  r.ReadLine();
+  EXPECT_EQ(r.RowsAhead(), 1u);  // at the end: one empty row
+  EXPECT_EQ(r.LineAt(1), "r1");
+  EXPECT_EQ(r.LineAt(99), "");
+}
+
+// A report of megabytes is indexed in stretches; every line must come out
+// as from a plain walk through the text, whatever its line ends and
+// wherever the stretches begin.
+TEST(ReadLineTest, LargeReportsGiveTheSameLines) {
+  std::mt19937 random(9);
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r"};
+  std::string text;
+  std::vector<std::string> expected;
+  while (text.size() < (std::size_t{3} << 20)) {
+    // Never empty: a CR at the end of one line end and an LF at the start
+    // of the next would make one CR LF.
+    std::string line(1 + random() % 120, 'a');
+    for (char& c : line) c = static_cast<char>('a' + random() % 26);
+    if (random() % 50 == 0) line.assign(300 + random() % 100, 'L');
+    const std::string end = ends[random() % 5];
+    text += line + end;
+    expected.push_back(line.substr(0, 255));
+    // The extra line ends make empty lines of their own.
+    if (end == "\r\n\r\n" || end == "\n\r") expected.emplace_back();
+  }
+  SourceReport r(text);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_FALSE(r.AtEndOfReport()) << "line " << i;
+    ASSERT_EQ(r.ReadLine(), expected[i]) << "line " << i;
+  }
+  EXPECT_TRUE(r.AtEndOfReport());
 }
 
 }  // namespace
