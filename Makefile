@@ -4,7 +4,7 @@ BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 EXAMPLE_DIR ?= /tmp/turnconv-example
 
-.PHONY: all build test sanitize example clean
+.PHONY: all build test sanitize tsan example clean
 
 all: build
 
@@ -22,6 +22,15 @@ sanitize:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The same tests under ThreadSanitizer: large reports are converted on
+# several threads.
+TSAN_BUILD ?= build/tsan
+tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTURNCONV_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Converts turn one of the example game in a scratch directory; the galaxy
 # size that a game's first run asks for is typed from examples/galaxy-size.txt.
