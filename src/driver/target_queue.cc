@@ -85,7 +85,16 @@ void TargetQueue::Seal(bool full) {
     std::unique_lock lock(mutex_);
     // A sealed piece takes little room until it is converted; only when the
     // converters are far behind does the filling wait for them.
-    room_.wait(lock, [&] { return pieces_.size() < most_pieces_ || failure_; });
+    // Meanwhile this thread converts too.
+    while (pieces_.size() >= most_pieces_ && !failure_) {
+      if (Piece* waiting = NextToConvert()) {
+        lock.unlock();
+        ConvertTaken(waiting);
+        lock.lock();
+      } else {
+        room_.wait(lock);
+      }
+    }
     if (failure_) return;  // nothing more is written; Flush reports why
     pieces_.push_back(std::move(piece));
   }
@@ -106,7 +115,8 @@ bool TargetQueue::StartThreads() {
   }
   if (threads < 3) return false;
   const unsigned converters = threads - 2;
-  converted_ahead_ = 2 * static_cast<std::size_t>(converters) + 2;
+  // Room for every converter to be a piece or two ahead of a slow one.
+  converted_ahead_ = 2 * static_cast<std::size_t>(converters) + 6;
   most_pieces_ = 16 * converted_ahead_;
   try {
     writer_ = std::thread(&TargetQueue::WriteLoop, this);
