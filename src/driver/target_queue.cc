@@ -85,16 +85,7 @@ void TargetQueue::Seal(bool full) {
     std::unique_lock lock(mutex_);
     // A sealed piece takes little room until it is converted; only when the
     // converters are far behind does the filling wait for them.
-    // Meanwhile this thread converts too.
-    while (pieces_.size() >= most_pieces_ && !failure_) {
-      if (Piece* waiting = NextToConvert()) {
-        lock.unlock();
-        ConvertTaken(waiting);
-        lock.lock();
-      } else {
-        room_.wait(lock);
-      }
-    }
+    while (pieces_.size() >= most_pieces_ && !failure_) ConvertOrWait(lock);
     if (failure_) return;  // nothing more is written; Flush reports why
     pieces_.push_back(std::move(piece));
   }
@@ -170,6 +161,16 @@ void TargetQueue::ConvertTaken(Piece* piece) {
     first = piece == pieces_.front().get();
   }
   if (first) to_write_.notify_one();
+}
+
+void TargetQueue::ConvertOrWait(std::unique_lock<std::mutex>& lock) {
+  if (Piece* piece = NextToConvert()) {
+    lock.unlock();
+    ConvertTaken(piece);
+    lock.lock();
+  } else {
+    room_.wait(lock);
+  }
 }
 
 void TargetQueue::ConvertLoop() {
@@ -256,15 +257,7 @@ void TargetQueue::Flush() {
     // Nothing is left to fill: this thread converts too, until the writer
     // is done.
     std::unique_lock lock(mutex_);
-    while (!pieces_.empty()) {
-      if (Piece* piece = NextToConvert()) {
-        lock.unlock();
-        ConvertTaken(piece);
-        lock.lock();
-      } else {
-        room_.wait(lock);
-      }
-    }
+    while (!pieces_.empty()) ConvertOrWait(lock);
     failure = failure_;
     failure_ = nullptr;
   }

@@ -105,6 +105,9 @@ class TargetQueue {
   Piece* NextToConvert();
   /// Converts a taken piece and tells the writer when it is the next.
   void ConvertTaken(Piece* piece);
+  /// For this thread while it waits (mutex_ held by `lock`): converts a
+  /// piece when there is one to convert, or waits until one is written.
+  void ConvertOrWait(std::unique_lock<std::mutex>& lock);
   void ConvertLoop();
   void WriteLoop();
   void StopThreads();
