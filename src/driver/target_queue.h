@@ -37,10 +37,11 @@ class RowConverter {
 };
 
 /// Lines go in on one thread (the sections'); they are gathered in pieces
-/// of kPiece lines, a table's lines as one item. A large report's full pieces are converted by worker
-/// threads and written by a writer thread as they come; a small report's
-/// lines, and every line on a machine with fewer than three processors,
-/// are converted and written on the sections' thread.
+/// of kPiece lines, the rows of a table as one item. A large report's full
+/// pieces are converted by worker threads and written by a writer thread
+/// as they come; a small report's lines, and every line on a machine with
+/// fewer than three processors, are converted and written on the
+/// sections' thread.
 class TargetQueue {
  public:
   /// Target lines longer than this are cut, as every target line is.
