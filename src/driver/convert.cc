@@ -138,6 +138,9 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     run = std::make_unique<Run>(SourceReport(std::move(text)), console, input, workspace);
     run->random_seed = options.random_seed;
     run->SetConversionThreads(options.conversion_threads);
+    // A report of many thousand lines has its group tables converted on
+    // threads: they start while the planets are merged.
+    if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
     FindHeader(*run);
 
     const bool target_given = args.size() >= 2 && !args[1].empty();

@@ -64,6 +64,8 @@ class Run {
   /// How many threads may convert and write held-back lines, this one
   /// included; 0 leaves it to the queue. Before the first line is written.
   void SetConversionThreads(unsigned threads) { queue_.SetThreads(threads); }
+  /// Starts those threads now, for a report known to be large.
+  void StartConversionThreads() { queue_.StartEarly(); }
 
   /// One line of console input, without its line end; false at the end of
   /// the input. Flushes the console first, so a prompt is seen.

@@ -94,7 +94,7 @@ void TargetQueue::Seal(bool full) {
   to_convert_.notify_one();
 }
 
-bool TargetQueue::StartThreads() {
+unsigned TargetQueue::Converters() {
   // One thread goes on with the sections, one writes, the rest convert.
   // Left to itself, it leaves a quarter of the processors to the rest of
   // the machine: the sections' thread is the one everything waits for,
@@ -104,11 +104,48 @@ bool TargetQueue::StartThreads() {
     threads = std::thread::hardware_concurrency();
     threads -= threads / 4;
   }
-  if (threads < 3) return false;
+  if (threads < 3) return 0;
   const unsigned converters = threads - 2;
   // Room for every converter to be a piece or two ahead of a slow one.
   converted_ahead_ = 2 * static_cast<std::size_t>(converters) + 6;
   most_pieces_ = 16 * converted_ahead_;
+  return converters;
+}
+
+void TargetQueue::StartEarly() {
+  if (threaded_ || no_threads_ || starter_.joinable()) return;
+  const unsigned converters = Converters();
+  if (converters == 0) {
+    no_threads_ = true;
+    return;
+  }
+  // Starting a thread takes a while: a thread of its own starts them while
+  // this one goes on.
+  try {
+    starter_ = std::thread([this, converters] {
+      try {
+        writer_ = std::thread(&TargetQueue::WriteLoop, this);
+        for (unsigned i = 0; i < converters; ++i)
+          workers_.emplace_back(&TargetQueue::ConvertLoop, this);
+      } catch (const std::system_error&) {
+      }
+    });
+  } catch (const std::system_error&) {
+  }
+}
+
+bool TargetQueue::StartThreads() {
+  if (starter_.joinable()) {
+    starter_.join();
+    if (!writer_.joinable() || workers_.empty()) {
+      StopThreads();
+      return false;
+    }
+    threaded_ = true;
+    return true;
+  }
+  const unsigned converters = Converters();
+  if (converters == 0) return false;
   try {
     writer_ = std::thread(&TargetQueue::WriteLoop, this);
     for (unsigned i = 0; i < converters; ++i)
@@ -269,6 +306,7 @@ void TargetQueue::StopThreads() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  if (starter_.joinable()) starter_.join();
   to_convert_.notify_all();
   to_write_.notify_all();
   room_.notify_all();

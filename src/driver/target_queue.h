@@ -61,6 +61,10 @@ class TargetQueue {
   /// As the constructor's argument; before the first line is added.
   void SetThreads(unsigned threads) { threads_ = threads; }
 
+  /// Starts the threads now rather than with the first full piece, for a
+  /// report known to be large. The output may be set afterwards.
+  void StartEarly();
+
   /// Nothing held since the last Flush.
   bool empty() const { return !holding_; }
 
@@ -100,6 +104,9 @@ class TargetQueue {
   /// Hands the piece being filled on: to the threads when they run,
   /// otherwise converted and written here. `full`: it holds kPiece lines.
   void Seal(bool full);
+  /// How many converting threads to start, 0 for none; sets the limits
+  /// that depend on it.
+  unsigned Converters();
   bool StartThreads();
   /// The next piece to convert, marked taken; null when there is none
   /// yet. With mutex_ held.
@@ -137,6 +144,7 @@ class TargetQueue {
   std::exception_ptr failure_;
   std::vector<std::thread> workers_;
   std::thread writer_;
+  std::thread starter_;  // starts the others when they start early
 };
 
 }  // namespace turnconv

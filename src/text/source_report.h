@@ -32,6 +32,8 @@ class SourceReport {
   /// on, whose text (as ReadLine gives it) holds `text`. At the end, and
   /// false, when no line does.
   bool SkipToText(std::string_view text);
+  /// How many lines the report has.
+  std::size_t LineCount() const { return lines_.size(); }
   /// The number of the line ReadLine gives next, counting from 0.
   std::size_t Position() const { return next_; }
   /// Line n (from 0), cut at 255 characters; the empty text past the end.
