@@ -1,6 +1,7 @@
 #include "text/words.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace turnconv {
 
@@ -8,9 +9,12 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
 WordList SplitWords(std::string_view line) {
   WordList words;
-  const std::size_t length = line.size();
+  // Report lines are 255 characters at most; anything past 4 GB would not
+  // have a word's place in 32 bits.
+  const std::size_t length = std::min<std::size_t>(line.size(), UINT32_MAX);
   if (length == 0) return words;
   const char* const text = line.data();
+  words.line_ = text;
   // Positions count from 0 here; "p < length - 1" is the last character.
   std::size_t p = 0;
   while (p + 1 < length && IsSeparator(text[p])) ++p;
@@ -21,8 +25,9 @@ WordList SplitWords(std::string_view line) {
     while (p < length && !IsSeparator(text[p])) ++p;
     const std::size_t end = p;
     while (p + 1 < length && IsSeparator(text[p])) ++p;
-    words.words_[static_cast<std::size_t>(k)] =
-        std::string_view(text + start, std::min(end - start, WordList::kWordLength));
+    words.start_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(start);
+    words.length_[static_cast<std::size_t>(k)] =
+        static_cast<std::uint8_t>(std::min(end - start, WordList::kWordLength));
     ++k;
     // The skip never passes the last character, so trailing separators
     // leave one last word made of that character.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,16 +22,19 @@ class WordList {
   /// gives the empty text.
   std::string_view operator[](int k) const {
     if (k < 1 || k > count_ || k > kSlots) return {};
-    return words_[static_cast<std::size_t>(k - 1)];
+    const auto i = static_cast<std::size_t>(k - 1);
+    return std::string_view(line_ + start_[i], length_[i]);
   }
   /// How many slots hold a non-empty word.
   int Count() const { return count_; }
 
  private:
   friend WordList SplitWords(std::string_view line);
-  // Only the first `count_` words are ever read, so the rest is left
-  // unset: a report is cut into words line by line.
-  std::array<std::string_view, kSlots> words_;
+  // A word's place in the line: a few bytes each, so that making a list,
+  // as every line of a report does, takes few stores.
+  const char* line_ = nullptr;
+  std::array<std::uint32_t, kSlots> start_{};
+  std::array<std::uint8_t, kSlots> length_{};
   int count_ = 0;
 };
 
