@@ -208,14 +208,16 @@ bool SourceReport::SeekTail(std::string_view key, bool rewind_first,
   } else {
     // Only lines that end in the key's last character can match. The group
     // tables of every race are searched for over the whole report, one race
-    // after the other, so the lines are sorted by that character once.
-    if (!tails_indexed_) {
+    // after the other, so the lines ending in it are listed once.
+    const auto last = static_cast<unsigned char>(key.back());
+    if (!tails_indexed_[last]) {
       for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].length > 0)
-          by_last_character_[static_cast<unsigned char>(Text(lines_[i]).back())].push_back(i);
-      tails_indexed_ = true;
+        if (lines_[i].length > 0 &&
+            static_cast<unsigned char>(text_[lines_[i].start + lines_[i].length - 1]) == last)
+          by_last_character_[last].push_back(i);
+      tails_indexed_[last] = true;
     }
-    const auto& candidates = by_last_character_[static_cast<unsigned char>(key.back())];
+    const auto& candidates = by_last_character_[last];
     auto it = std::lower_bound(candidates.begin(), candidates.end(), next_);
     next_ = lines_.size();  // no match: the search reads to the end
     for (; it != candidates.end(); ++it) {

@@ -91,9 +91,9 @@ class SourceReport {
   std::vector<Line> lines_;  // up to the first character 26
   std::size_t next_ = 0;     // the line ReadLine gives next
   // For SeekTail: the numbers of the lines that end in each character,
-  // ascending; built at the first search.
+  // ascending; built at the first search for a key ending in it.
   std::array<std::vector<std::size_t>, 256> by_last_character_;
-  bool tails_indexed_ = false;
+  std::array<bool, 256> tails_indexed_{};  // built for that character
 };
 
 }  // namespace turnconv
