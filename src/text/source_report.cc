@@ -53,6 +53,7 @@ void IndexLines(const char* base, const char* from, const char* to,
     line.start = static_cast<std::uint64_t>(p - base);
     line.length = length;
     line.first = lead < length ? static_cast<unsigned char>(p[lead]) : 0u;
+    line.last = length > 0 ? static_cast<unsigned char>(p[length - 1]) : 0u;
     lines->push_back(line);
     p = stop;
     if (p < to) {
@@ -212,8 +213,7 @@ bool SourceReport::SeekTail(std::string_view key, bool rewind_first,
     const auto last = static_cast<unsigned char>(key.back());
     if (!tails_indexed_[last]) {
       for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].length > 0 &&
-            static_cast<unsigned char>(text_[lines_[i].start + lines_[i].length - 1]) == last)
+        if (lines_[i].length > 0 && lines_[i].last == last)
           by_last_character_[last].push_back(i);
       tails_indexed_[last] = true;
     }

@@ -70,12 +70,13 @@ class SourceReport {
   /// Where a line lies in the report, in eight bytes: a report has some
   /// hundred thousand lines.
   struct Line {
-    std::uint64_t start : 48;
+    std::uint64_t start : 40;  // a report in memory is far below 2^40 bytes
     std::uint64_t length : 8;  // already cut at 255
     // The first character that is neither blank nor tab (0 when there is
     // none): a key search looks closer only at lines where it is the key's
     // first character. Sections search the whole report many times over.
     std::uint64_t first : 8;
+    std::uint64_t last : 8;  // the last character kept, for tail searches
   };
   static_assert(kLineLength <= 255, "a line's length takes eight bits");
 
