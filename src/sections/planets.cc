@@ -14,8 +14,6 @@ namespace {
 constexpr const char* kInhabitedColumns = "  #  X   Y     N\t\t     S\t P   I   R  P   $  M  C  L";
 constexpr const char* kOtherColumns = "  #  X   Y     N\t\t     S\t   R  $  M";
 
-std::string Real(Real6 value) { return RealToText(value, 1, 2); }
-
 // A planet line's position and values, and the planet they give. Lines
 // that the catalogue's scan passes over (column titles, lines without a
 // position) are no planets here either, so that a stray line never puts a
@@ -33,10 +31,26 @@ PlanetValues LookUpPlanet(Run& run, const WordList& w) {
 
 // The source measures from the galaxy's middle with y growing upwards, the
 // target from its corner with y growing downwards.
-std::string TargetPosition(const Run& run, Real6 x, Real6 y) {
+void AppendTargetPosition(const Run& run, Real6 x, Real6 y, std::string* out) {
   const long double half = run.half_size;
-  return Real(Real6::FromLongDouble(x.Value() + half)) + " " +
-         Real(Real6::FromLongDouble(half - y.Value()));
+  AppendRealText(Real6::FromLongDouble(x.Value() + half), out);
+  *out += ' ';
+  AppendRealText(Real6::FromLongDouble(half - y.Value()), out);
+}
+
+// Appends the pieces of a target line, each a word or a real.
+void Append(std::string*) {}
+template <typename... Rest>
+void Append(std::string* out, Real6 value, Rest... rest);
+template <typename... Rest>
+void Append(std::string* out, std::string_view piece, Rest... rest) {
+  *out += piece;
+  Append(out, rest...);
+}
+template <typename... Rest>
+void Append(std::string* out, Real6 value, Rest... rest) {
+  AppendRealText(value, out);
+  Append(out, rest...);
 }
 
 // A subsection's title, an empty line and its column titles.
@@ -50,6 +64,7 @@ void WriteTitle(Run& run, const std::string& title, const char* columns) {
 // catalogue's.
 void ConvertInhabited(Run& run, std::string_view owner, bool own) {
   WriteTitle(run, std::string(owner) + " Planets", kInhabitedColumns);
+  std::string out;
   for (std::string_view raw = run.source.ReadLine(); !raw.empty();
        raw = run.source.ReadLine()) {
     std::string line(raw);
@@ -64,19 +79,19 @@ void ConvertInhabited(Run& run, std::string_view owner, bool own) {
     entry.r = r;
     const long double p = TextToReal(w[6]).Value();
     const long double i = TextToReal(w[7]).Value();
-    const std::string l = Real(Real6::FromLongDouble(i + (p - i) / 4.0L));
+    const Real6 l = Real6::FromLongDouble(i + (p - i) / 4.0L);
 
-    std::string out = IntToText(number) + "  " + TargetPosition(run, x, y) + " " +
-                      std::string(w[1]) + " " + Real(s) + " " + std::string(w[6]) + " " +
-                      std::string(w[7]) + " " + Real(r) + " ";
+    out.assign(IntToText(number));
+    out += "  ";
+    AppendTargetPosition(run, x, y, &out);
+    Append(&out, " ", w[1], " ", s, " ", w[6], " ", w[7], " ", r, " ");
     if (!w[11].empty()) {
-      out += std::string(w[11]) + " " + std::string(w[8]) + " " + std::string(w[9]) + " " +
-             std::string(w[10]) + " " + l;
+      Append(&out, w[11], " ", w[8], " ", w[9], " ", w[10], " ", l);
     } else {
       // A planet not seen this turn: word 8 is the turn it was last seen,
       // in brackets.
       const std::string_view seen = w[8].size() >= 2 ? w[8].substr(1, w[8].size() - 2) : "";
-      out += "seen_on_" + std::string(seen) + " 0 0 0 " + l;
+      Append(&out, "seen_on_", seen, " 0 0 0 ", l);
     }
     run.WriteLine(out);
     run.Say(own ? "*" : "+");
@@ -98,9 +113,11 @@ void ConvertUninhabited(Run& run) {
     MapRecord& entry = run.catalogue.Record(number);
     if (entry.s.Value() < s.Value()) entry.s = s;
     if (entry.r.Value() < r.Value()) entry.r = r;
-    run.WriteLine(IntToText(number) + "  " +
-                  TargetPosition(run, x, y) + "  " + std::string(w[1]) + "  " + Real(entry.s) +
-                  "  " + Real(entry.r) + " 0 0");
+    std::string out = IntToText(number);
+    out += "  ";
+    AppendTargetPosition(run, x, y, &out);
+    Append(&out, "  ", w[1], "  ", entry.s, "  ", entry.r, " 0 0");
+    run.WriteLine(out);
     run.Say("o");
   }
   if (titled) run.WriteLine("");
@@ -123,9 +140,11 @@ void ConvertUnidentified(Run& run) {
     const Real6 y = TextToReal(w[3]);
     const int number = run.catalogue.FindOrAddPlanet(x, y, Real6(), Real6());
     const MapRecord& entry = run.catalogue.Record(number);
-    run.WriteLine(IntToText(number) + "  " + TargetPosition(run, x, y) + " " +
-                  std::string(w[1]) + " " + Real(entry.s) + " 0 0 " + Real(entry.r) +
-                  " 0 0 0 0 0 0");
+    std::string out = IntToText(number);
+    out += "  ";
+    AppendTargetPosition(run, x, y, &out);
+    Append(&out, " ", w[1], " ", entry.s, " 0 0 ", entry.r, " 0 0 0 0 0 0");
+    run.WriteLine(out);
     run.Say(".");
   }
   if (titled) run.WriteLine("");
