@@ -137,17 +137,11 @@ std::shared_ptr<const NameCompleter> PlanetCatalogue::Completer() const {
 }
 
 std::string_view PlanetCatalogue::CompletePlanetName(std::string_view text) const {
-  auto known = completions_.find(text);
-  if (known == completions_.end())
-    known = completions_.emplace(std::string(text), Completer()->Find(text)).first;
-  if (known->second == 0) return text;
-  return names_[static_cast<std::size_t>(known->second)];
+  const int n = Completer()->Find(text);
+  return n == 0 ? text : std::string_view(names_[static_cast<std::size_t>(n)]);
 }
 
-void PlanetCatalogue::ForgetCompletions() {
-  completions_.clear();
-  completer_.reset();
-}
+void PlanetCatalogue::ForgetCompletions() { completer_.reset(); }
 
 void PlanetCatalogue::SetName(int n, std::string_view name) {
   names_[static_cast<std::size_t>(n)] = std::string(name.substr(0, kNameLength));

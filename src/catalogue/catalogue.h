@@ -95,9 +95,6 @@ class PlanetCatalogue {
 
   std::vector<MapRecord> planets_;  // entry 0 is the galaxy record
   std::vector<std::string> names_;
-  // Completions already worked out (planet number, 0 for none), kept until
-  // a name changes: the group tables complete the same few names again and
-  // again.
   // Planets by position: the last planet at each position, so that a
   // report's thousand planet lines do not each scan the catalogue.
   struct Position {
@@ -119,13 +116,6 @@ class PlanetCatalogue {
   // The names as completions are worked out from, built when first needed.
   mutable std::shared_ptr<const NameCompleter> completer_;
 
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  mutable std::unordered_map<std::string, int, TextHash, std::equal_to<>> completions_;
   std::vector<bool> seen_;
   std::int16_t space_size_ = 0;
 };

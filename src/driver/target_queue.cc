@@ -7,20 +7,8 @@ namespace turnconv {
 
 TargetQueue::~TargetQueue() { StopThreads(); }
 
-void TargetQueue::StartPiece() {
-  if (threaded_) {
-    const std::lock_guard lock(spare_mutex_);
-    if (!spare_.empty()) {
-      filling_ = std::move(spare_.back());
-      spare_.pop_back();
-      return;
-    }
-  }
-  filling_ = std::make_unique<Piece>();
-}
-
 void TargetQueue::AddLine(std::string_view line) {
-  if (!filling_) StartPiece();
+  if (!filling_) filling_ = std::make_unique<Piece>();
   line = line.substr(0, kLineLength);
   filling_->items.push_back({nullptr, filling_->finished.size(), line.size(), 0, nullptr});
   filling_->finished.append(line);
@@ -32,7 +20,7 @@ void TargetQueue::AddConverted(const SourceReport& report, std::size_t first,
                                std::size_t count, std::shared_ptr<const RowConverter> convert) {
   std::size_t row = 0;
   while (count > 0) {
-    if (!filling_) StartPiece();
+    if (!filling_) filling_ = std::make_unique<Piece>();
     const std::size_t taken = std::min(count, kPiece - filling_->lines);
     filling_->items.push_back({&report, first, taken, row, convert});
     holding_ = true;
@@ -94,7 +82,7 @@ void TargetQueue::Seal(bool full) {
   to_convert_.notify_one();
 }
 
-unsigned TargetQueue::Converters() {
+unsigned TargetQueue::PlanThreads() {
   // One thread goes on with the sections, one writes, the rest convert.
   // Left to itself, it leaves a quarter of the processors to the rest of
   // the machine: the sections' thread is the one everything waits for,
@@ -114,7 +102,7 @@ unsigned TargetQueue::Converters() {
 
 void TargetQueue::StartEarly() {
   if (threaded_ || no_threads_ || starter_.joinable()) return;
-  const unsigned converters = Converters();
+  const unsigned converters = PlanThreads();
   if (converters == 0) {
     no_threads_ = true;
     return;
@@ -144,7 +132,7 @@ bool TargetQueue::StartThreads() {
     threaded_ = true;
     return true;
   }
-  const unsigned converters = Converters();
+  const unsigned converters = PlanThreads();
   if (converters == 0) return false;
   try {
     writer_ = std::thread(&TargetQueue::WriteLoop, this);
@@ -248,31 +236,19 @@ void TargetQueue::WriteLoop() {
       }
     }
     std::unique_ptr<Piece> written;
-    bool next_converted = false;
     {
       const std::lock_guard lock(mutex_);
       written = std::move(pieces_.front());
       pieces_.pop_front();
-      next_converted = !pieces_.empty() && pieces_.front()->converted;
     }
     // One more piece may be converted now; the filling may go on.
     to_convert_.notify_one();
     room_.notify_one();
-    // Written pieces are used again, so that their memory is not handed
-    // back and faulted in anew for every piece.
-    written->items.clear();
-    written->lines = 0;
-    written->finished.clear();
+    // Written text buffers are used again, so that their memory is not
+    // handed back and faulted in anew for every piece.
     written->text.clear();
-    written->taken = false;
-    written->converted = false;
-    {
-      const std::lock_guard lock(spare_mutex_);
-      if (spare_texts_.size() < converted_ahead_ + 2) spare_texts_.push_back(std::move(written->text));
-      written->text = std::string();
-      if (spare_.size() < most_pieces_) spare_.push_back(std::move(written));
-    }
-    if (next_converted) continue;  // no need to wait: the next one is done
+    const std::lock_guard lock(spare_mutex_);
+    if (spare_texts_.size() < converted_ahead_ + 2) spare_texts_.push_back(std::move(written->text));
   }
 }
 

@@ -99,14 +99,12 @@ class TargetQueue {
   };
 
   static void Convert(Piece* piece);
-  /// A piece to fill: a written one when there is one.
-  void StartPiece();
   /// Hands the piece being filled on: to the threads when they run,
   /// otherwise converted and written here. `full`: it holds kPiece lines.
   void Seal(bool full);
-  /// How many converting threads to start, 0 for none; sets the limits
-  /// that depend on it.
-  unsigned Converters();
+  /// Sets the limits that depend on the number of converting threads and
+  /// gives that number, 0 for none.
+  unsigned PlanThreads();
   bool StartThreads();
   /// The next piece to convert, marked taken; null when there is none
   /// yet. With mutex_ held.
@@ -136,8 +134,7 @@ class TargetQueue {
   std::condition_variable room_;        // a piece written, or a failure
   std::deque<std::unique_ptr<Piece>> pieces_;  // sealed, in order, not yet written
   std::mutex spare_mutex_;
-  std::vector<std::unique_ptr<Piece>> spare_;  // written, to be filled again (under spare_mutex_)
-  std::vector<std::string> spare_texts_;       // written text buffers (under spare_mutex_)
+  std::vector<std::string> spare_texts_;  // written text buffers (under spare_mutex_)
   std::size_t most_pieces_ = 0;      // more sealed ones wait for the converters
   std::size_t converted_ahead_ = 0;  // converted ones waiting for the writer, at most
   bool stopping_ = false;

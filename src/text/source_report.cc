@@ -151,37 +151,25 @@ bool SourceReport::MatchesKey(std::string_view line, std::string_view key) {
 }
 
 bool SourceReport::SeekKeyFrom(std::string_view key, std::string_view* line) {
+  // Reads on until a line matches, looking closer only at lines that begin
+  // with the key's first character (the empty key matches the next line).
+  const std::size_t from = next_;
+  std::size_t n = from;
   if (!key.empty()) {
-    // As the loop below, looking closer only at lines that begin with the
-    // key's first character.
-    const std::size_t from = next_;
-    std::size_t n = from;
     const auto key_first = static_cast<unsigned char>(key[0]);
     while (n < lines_.size() &&
            !(lines_[n].first == key_first && MatchesKey(Text(lines_[n]), key)))
       ++n;
-    if (n < lines_.size()) {
-      next_ = n + 1;
-      *line = Text(lines_[n]);
-    } else {
-      next_ = lines_.size();
-      // The line read last: the report's last line, or none when the
-      // search started at the end.
-      *line = from < lines_.size() ? Text(lines_.back()) : std::string_view();
-    }
-    if (AtEndOfReport()) {
-      Rewind();
-      return false;
-    }
-    return true;
   }
-  std::string_view current;
-  bool matched = false;
-  do {
-    current = ReadLine();
-    matched = MatchesKey(current, key);
-  } while (!matched && !AtEndOfReport());
-  *line = current;
+  if (n < lines_.size()) {
+    next_ = n + 1;
+    *line = Text(lines_[n]);
+  } else {
+    next_ = lines_.size();
+    // The line read last: the report's last line, or none when the search
+    // started at the end.
+    *line = from < lines_.size() ? Text(lines_.back()) : std::string_view();
+  }
   if (AtEndOfReport()) {
     Rewind();
     return false;
