@@ -38,6 +38,30 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
             ReadStatus::kMissing);
 }
 
+// A report is mapped rather than read; what it hands out must be what
+// ReadFile gives, also for files that cannot be mapped.
+TEST(DiskWorkspaceTest, MappedFilesGiveWhatReadingGives) {
+  testing::ScratchDir dir("disk-mapped");
+  DiskWorkspace disk;
+  dir.Write("Zorgo012.rep", kAwkwardBytes);
+  dir.Write("empty.rep", "");
+  std::filesystem::create_directories(dir.path() / "folder.rep");
+  for (const char* name : {"Zorgo012.rep", "empty.rep", "none.rep", "folder.rep"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir.path() / name).string();
+    std::string read;
+    int read_error = -1;
+    const ReadStatus read_status = disk.ReadFile(path, &read, &read_error);
+    FileBytes mapped;
+    int map_error = -1;
+    EXPECT_EQ(disk.MapFile(path, &mapped, &map_error), read_status);
+    EXPECT_EQ(map_error, read_error);
+    if (read_status == ReadStatus::kOk) {
+      EXPECT_EQ(mapped.bytes, read);
+    }
+  }
+}
+
 TEST(DiskWorkspaceTest, ReplaceFileSwapsAnExistingFileWhole) {
   testing::ScratchDir dir("disk-replace");
   DiskWorkspace disk;

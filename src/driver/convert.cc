@@ -131,11 +131,12 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
   try {
     if (args.empty() || args[0].empty()) FatalStop(1);
     const std::string& source_name = args[0];
-    std::string text;
+    FileBytes report;
     int error_number = 0;
-    if (workspace.ReadFile(source_name, &text, &error_number) != ReadStatus::kOk)
+    if (workspace.MapFile(source_name, &report, &error_number) != ReadStatus::kOk)
       FatalStop(2);
-    run = std::make_unique<Run>(SourceReport(std::move(text)), console, input, workspace);
+    run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
+                                input, workspace);
     run->random_seed = options.random_seed;
     run->SetConversionThreads(options.conversion_threads);
     // A report of many thousand lines has its group tables converted on

@@ -18,6 +18,8 @@ class DiskWorkspace : public Workspace {
  public:
   ReadStatus ReadFile(const std::string& name, std::string* contents,
                       int* error_number) override;
+  /// Maps a regular file into memory where the system can; else reads it.
+  ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number) override;
   void ReplaceFile(const std::string& name, std::string_view contents) override;
   std::unique_ptr<Output> CreateFile(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;

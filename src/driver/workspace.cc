@@ -15,6 +15,14 @@ class MemoryFileOutput : public Output {
 
 }  // namespace
 
+ReadStatus Workspace::MapFile(const std::string& name, FileBytes* file, int* error_number) {
+  auto contents = std::make_shared<std::string>();
+  const ReadStatus status = ReadFile(name, contents.get(), error_number);
+  file->bytes = *contents;
+  file->owner = std::move(contents);
+  return status;
+}
+
 ReadStatus MemoryWorkspace::ReadFile(const std::string& name, std::string* contents,
                                      int* error_number) {
   *error_number = 0;

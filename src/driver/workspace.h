@@ -13,6 +13,12 @@ namespace turnconv {
 
 enum class ReadStatus { kOk, kMissing, kFailed };
 
+/// A file read whole: its bytes, kept in memory as long as `owner` lives.
+struct FileBytes {
+  std::string_view bytes;
+  std::shared_ptr<const void> owner;
+};
+
 class Workspace {
  public:
   virtual ~Workspace() = default;
@@ -20,6 +26,10 @@ class Workspace {
   /// the error number) when it exists but cannot be read.
   virtual ReadStatus ReadFile(const std::string& name, std::string* contents,
                               int* error_number) = 0;
+  /// As ReadFile, but a workspace may hand out the file's bytes without
+  /// copying them (a report is megabytes). The bytes must not change while
+  /// they are kept.
+  virtual ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number);
   /// Replaces a file as a whole, so that no failure leaves it half written.
   /// Throws IoError.
   virtual void ReplaceFile(const std::string& name, std::string_view contents) = 0;

@@ -75,7 +75,19 @@ const char* StretchStart(const char* base, const char* at, const char* end) {
 
 }  // namespace
 
-SourceReport::SourceReport(std::string text) : text_(std::move(text)) {
+SourceReport::SourceReport(std::string text) {
+  auto owned = std::make_shared<const std::string>(std::move(text));
+  text_ = *owned;
+  owner_ = std::move(owned);
+  IndexReport();
+}
+
+SourceReport::SourceReport(std::string_view text, std::shared_ptr<const void> owner)
+    : owner_(std::move(owner)), text_(text) {
+  IndexReport();
+}
+
+void SourceReport::IndexReport() {
   const char* base = text_.data();
   end_ = std::min(text_.find('\x1A'), text_.size());
   const char* end = base + end_;

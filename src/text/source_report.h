@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ class SourceReport {
   static constexpr std::size_t kLineLength = 255;
 
   explicit SourceReport(std::string text);
+  /// A report whose bytes `owner` keeps in memory (a file mapped, say).
+  SourceReport(std::string_view text, std::shared_ptr<const void> owner);
 
   /// The next line, cut at 255 characters. At the end: the empty text, and
   /// the position stays at the end. The view lives as long as the report.
@@ -87,7 +90,10 @@ class SourceReport {
     return std::string_view(text_.data() + line.start, line.length);
   }
 
-  std::string text_;
+  void IndexReport();
+
+  std::shared_ptr<const void> owner_;  // keeps text_ in memory
+  std::string_view text_;
   std::size_t end_ = 0;      // where the lines end: a character 26, or the text's end
   std::vector<Line> lines_;  // up to the first character 26
   std::size_t next_ = 0;     // the line ReadLine gives next
