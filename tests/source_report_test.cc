@@ -109,9 +109,9 @@ TEST(RowsAheadTest, FirstRowEvenWhenEmptyThenUpToAnEmptyLine) {
   EXPECT_EQ(r.LineAt(99), "");
 }
 
-// A report of megabytes is indexed in stretches; every line must come out
-// as from a plain walk through the text, whatever its line ends and
-// wherever the stretches begin.
+// Line ends are found many characters at a time; every line of megabytes
+// of text must come out as from a plain walk through it, whatever its line
+// ends and wherever they fall in a block of characters.
 TEST(ReadLineTest, LargeReportsGiveTheSameLines) {
   std::mt19937 random(9);
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r"};

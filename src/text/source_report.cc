@@ -4,8 +4,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/words.h"
 
@@ -13,9 +15,21 @@ namespace turnconv {
 
 namespace {
 
-// The first CR or LF in [p, end), or end. Eight characters at a time: a
-// report has megabytes of them.
+// The first CR or LF in [p, end), or end. Sixteen characters at a time
+// where the processor compares that many at once, else eight: a report has
+// megabytes of them.
 const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, crs), _mm_cmpeq_epi8(chunk, lfs)));
+    if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -63,16 +77,6 @@ void IndexLines(const char* base, const char* from, const char* to,
   }
 }
 
-// Where a stretch of the report that starts near `at` begins: right after
-// the first whole line end from `at` on (a CR LF is never split).
-const char* StretchStart(const char* base, const char* at, const char* end) {
-  const char* q = FindLineEnd(at, end);
-  if (q == end) return end;
-  if (*q == '\n' && q > base && q[-1] == '\r') return q + 1;  // at fell inside a CR LF
-  if (*q == '\r' && q + 1 < end && q[1] == '\n') return q + 2;
-  return q + 1;
-}
-
 }  // namespace
 
 SourceReport::SourceReport(std::string text) {
@@ -91,36 +95,8 @@ void SourceReport::IndexReport() {
   const char* base = text_.data();
   end_ = std::min(text_.find('\x1A'), text_.size());
   const char* end = base + end_;
-  // A report of megabytes is cut into stretches of whole lines, indexed on
-  // threads of their own; the sections wait for the index. A few threads
-  // only: starting one costs about as much as indexing a tenth of a
-  // megabyte.
-  constexpr std::size_t kStretch = std::size_t{1} << 20;
-  constexpr std::size_t kMostStretches = 4;
-  const std::size_t stretches = std::min<std::size_t>(
-      {end_ / kStretch, kMostStretches, std::max(1u, std::thread::hardware_concurrency())});
-  if (stretches >= 2) {
-    std::vector<const char*> starts{base};
-    for (std::size_t k = 1; k < stretches; ++k)
-      starts.push_back(std::max(starts.back(), StretchStart(base, base + end_ * k / stretches, end)));
-    starts.push_back(end);
-    std::vector<std::vector<Line>> parts(stretches);
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < stretches; ++k) {
-      try {
-        threads.emplace_back(IndexLines, base, starts[k], starts[k + 1], &parts[k]);
-      } catch (const std::system_error&) {
-        IndexLines(base, starts[k], starts[k + 1], &parts[k]);  // no thread: here, then
-      }
-    }
-    IndexLines(base, starts[0], starts[1], &parts[0]);
-    for (std::thread& t : threads) t.join();
-    std::size_t total = 0;
-    for (const auto& part : parts) total += part.size();
-    lines_.reserve(total);
-    for (const auto& part : parts) lines_.insert(lines_.end(), part.begin(), part.end());
-    return;
-  }
+  // One pass on this thread: on the machines measured, threads of their
+  // own took longer to start than the index takes to build.
   IndexLines(base, base, end, &lines_);
 }
 
