@@ -18,6 +18,8 @@ class WordList {
   static constexpr int kSlots = 17;
   static constexpr std::size_t kWordLength = 25;
 
+  WordList() : start_(), length_() {}
+
   /// Word k, numbered from 1 like the report columns. k outside 1..17
   /// gives the empty text.
   std::string_view operator[](int k) const {
@@ -32,9 +34,14 @@ class WordList {
   friend WordList SplitWords(std::string_view line);
   // A word's place in the line: a few bytes each, so that making a list,
   // as every line of a report does, takes few stores.
+  // SplitWords fills only the slots it counts: the list is made for every
+  // line of a report, and clearing all seventeen first costs as much as
+  // finding the words.
+  explicit WordList(const char* line) : line_(line) {}
+
   const char* line_ = nullptr;
-  std::array<std::uint32_t, kSlots> start_{};
-  std::array<std::uint8_t, kSlots> length_{};
+  std::array<std::uint32_t, kSlots> start_;
+  std::array<std::uint8_t, kSlots> length_;
   int count_ = 0;
 };
 
