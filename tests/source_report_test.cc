@@ -135,6 +135,18 @@ TEST(ReadLineTest, LargeReportsGiveTheSameLines) {
     ASSERT_EQ(r.ReadLine(), expected[i]) << "line " << i;
   }
   EXPECT_TRUE(r.AtEndOfReport());
+
+  // A character 26 anywhere ends the report: what comes before it reads as
+  // that text alone would.
+  for (int n = 0; n < 40; ++n) {
+    const std::size_t cut = n < 20 ? static_cast<std::size_t>(n) : random() % text.size();
+    SourceReport whole(text.substr(0, cut) + "\x1A" "MARK" + text.substr(cut));
+    SourceReport before(text.substr(0, cut));
+    ASSERT_EQ(whole.LineCount(), before.LineCount()) << "cut at " << cut;
+    for (std::size_t i = 0; i < before.LineCount(); ++i)
+      ASSERT_EQ(whole.LineAt(i), before.LineAt(i)) << "cut at " << cut << ", line " << i;
+    EXPECT_FALSE(whole.SkipToText("MARK")) << "cut at " << cut;  // only after the 26
+  }
 }
 
 }  // namespace

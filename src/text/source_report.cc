@@ -15,17 +15,19 @@ namespace turnconv {
 
 namespace {
 
-// The first CR or LF in [p, end), or end. Sixteen characters at a time
-// where the processor compares that many at once, else eight: a report has
-// megabytes of them.
+// The first CR, LF or character 26 in [p, end), or end. Sixteen characters
+// at a time where the processor compares that many at once, else eight: a
+// report has megabytes of them.
 const char* FindLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i crs = _mm_set1_epi8('\r');
   const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i ends = _mm_set1_epi8('\x1A');
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int found =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, crs), _mm_cmpeq_epi8(chunk, lfs)));
+    const int found = _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, crs), _mm_cmpeq_epi8(chunk, lfs)),
+                     _mm_cmpeq_epi8(chunk, ends)));
     if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
     p += 16;
   }
@@ -38,26 +40,29 @@ const char* FindLineEnd(const char* p, const char* end) {
       std::memcpy(&word, p, sizeof word);
       const std::uint64_t cr = word ^ (kOnes * '\r');
       const std::uint64_t lf = word ^ (kOnes * '\n');
-      // The high bit of each byte that is 0 in cr or lf; a borrow can only
-      // mark bytes after the first such byte, so the lowest mark is exact.
+      const std::uint64_t eof = word ^ (kOnes * '\x1A');
+      // The high bit of each byte that is 0 in cr, lf or eof; a borrow can
+      // only mark bytes after the first such byte, so the lowest mark is
+      // exact.
       const std::uint64_t found =
-          (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighBits;
+          (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf) | ((eof - kOnes) & ~eof)) & kHighBits;
       if (found != 0) return p + (std::countr_zero(found) >> 3);
       p += 8;
     }
   }
-  while (p < end && *p != '\r' && *p != '\n') ++p;
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\x1A') ++p;
   return p;
 }
 
-// The lines of [from, to), a stretch of the report that begins a line and
-// ends after a line end or at the report's end.
-void IndexLines(const char* base, const char* from, const char* to,
-                std::vector<SourceReport::Line>* lines) {
+// The lines of [from, to) up to the first character 26; gives where they
+// end (that character, or to).
+const char* IndexLines(const char* base, const char* from, const char* to,
+                       std::vector<SourceReport::Line>* lines) {
   lines->reserve(lines->size() + static_cast<std::size_t>(to - from) / 32 + 16);
   // A line ends at the first CR or LF; an LF right after a CR belongs to
-  // the same line end.
+  // the same line end. A character 26 ends the last line and the report.
   for (const char* p = from; p < to;) {
+    if (*p == '\x1A') return p;
     const char* stop = FindLineEnd(p, to);
     const std::size_t length =
         std::min(static_cast<std::size_t>(stop - p), SourceReport::kLineLength);
@@ -71,10 +76,12 @@ void IndexLines(const char* base, const char* from, const char* to,
     lines->push_back(line);
     p = stop;
     if (p < to) {
+      if (*p == '\x1A') return p;
       if (*p == '\r' && p + 1 < to && p[1] == '\n') ++p;
       ++p;
     }
   }
+  return to;
 }
 
 }  // namespace
@@ -93,11 +100,9 @@ SourceReport::SourceReport(std::string_view text, std::shared_ptr<const void> ow
 
 void SourceReport::IndexReport() {
   const char* base = text_.data();
-  end_ = std::min(text_.find('\x1A'), text_.size());
-  const char* end = base + end_;
   // One pass on this thread: on the machines measured, threads of their
   // own took longer to start than the index takes to build.
-  IndexLines(base, base, end, &lines_);
+  end_ = static_cast<std::size_t>(IndexLines(base, base, base + text_.size(), &lines_) - base);
 }
 
 bool SourceReport::SkipToText(std::string_view text) {
