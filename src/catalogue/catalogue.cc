@@ -125,8 +125,10 @@ int NameCompleter::Find(std::string_view text) const {
   if (text.empty()) return static_cast<int>(names_.size()) - 1;
   for (const int n : by_third_character_[static_cast<unsigned char>(text[0])]) {
     const std::string& name = names_[static_cast<std::size_t>(n)];
-    if (name.size() >= 2 + text.size() && std::string_view(name).substr(2, text.size()) == text)
-      return n;
+    if (name.size() < 2 + text.size()) continue;
+    // Most names of the bucket differ at the next character already.
+    if (text.size() > 1 && name[3] != text[1]) continue;
+    if (std::string_view(name).substr(2, text.size()) == text) return n;
   }
   return 0;
 }
