@@ -54,9 +54,9 @@ void ConvertOwnDesigns(Run& run) {
 /// is taken for a cargo hold.
 void AppendShipType(const WordList& words, std::string* out) {
   long double rest = TextToReal(words[7]).Value();
-  const bool has_drive = TextToReal(words[3]).Value() > 0.0L;
+  const bool has_drive = IsPositiveReal(words[3]);
   const std::int32_t guns = TextToInt(words[4]);
-  const bool has_shields = TextToReal(words[6]).Value() > 0.0L;
+  const bool has_shields = IsPositiveReal(words[6]);
   const long double extra = guns > 0 ? static_cast<long double>(guns - 1) * 0.5L : 0.0L;  // exact
   const long double whole_parts = (has_drive ? 1.0L : 0.0L) + (has_shields ? 1.0L : 0.0L);
   // The rest: the mass less drive, guns and shields, each step stored.

@@ -293,6 +293,31 @@ Real6 TextToReal(std::string_view text) {
   return Real6::FromLongDouble(value);
 }
 
+bool IsPositiveReal(std::string_view text) {
+  // Digits and at most one point, and short enough that no such value
+  // leaves the Real6 range (1e-37 to 1e38 is well inside it): positive
+  // exactly when some digit is not 0.
+  if (!text.empty() && text.size() <= 37) {
+    bool point = false;
+    bool digit = false;
+    bool nonzero = false;
+    bool plain = true;
+    for (const char c : text) {
+      if (IsDigit(c)) {
+        digit = true;
+        nonzero = nonzero || c != '0';
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && digit) return nonzero;
+  }
+  return TextToReal(text).Value() > 0.0L;
+}
+
 void AppendRealText(Real6 x, std::string* out) {
   char buffer[32];
   char* const end = buffer + sizeof buffer;

@@ -26,6 +26,11 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad);
 /// outside the Real6 range.
 Real6 TextToReal(std::string_view text);
 
+/// TextToReal(text).Value() > 0, without the arithmetic for plain decimals
+/// (digits with an optional point): a ship type asks only whether a part
+/// is there.
+bool IsPositiveReal(std::string_view text);
+
 /// Fixed-point text of x: 18 significant digits first, then rounded half
 /// up at `decimals`; blanks in front up to `width`.
 std::string RealToText(Real6 x, int width, int decimals);
