@@ -12,6 +12,41 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#endif
+
+#ifndef _WIN32
+namespace {
+
+// The source report is mapped into memory: when another program shortens
+// the file meanwhile, reading the part it lost faults. The run then ends
+// as on any other input/output failure, with a message and status 1; the
+// map file is only ever replaced whole, so it stays as last written.
+char bus_error_message[600];
+std::size_t bus_error_length = 0;
+
+extern "C" void OnBusError(int) {
+  (void)!write(STDOUT_FILENO, bus_error_message, bus_error_length);
+  _exit(1);
+}
+
+void CatchShortenedReport(const std::string& report_name) {
+  const std::string message = "I/O error: the source report " + report_name.substr(0, 500) +
+                              " was shortened while it was read\r\n";
+  bus_error_length = std::min(message.size(), sizeof bus_error_message);
+  std::memcpy(bus_error_message, message.data(), bus_error_length);
+  struct sigaction action {};
+  action.sa_handler = OnBusError;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, nullptr);
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -21,6 +56,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef _WIN32
+  if (!args.empty()) CatchShortenedReport(args[0]);
+#endif
   turnconv::DiskWorkspace workspace;
   turnconv::StreamOutput console(stdout, "the console", false);
   try {
