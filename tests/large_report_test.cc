@@ -2,6 +2,7 @@
 // threads; the result must not depend on how many there are.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 

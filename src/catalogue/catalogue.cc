@@ -139,8 +139,7 @@ std::shared_ptr<const NameCompleter> PlanetCatalogue::Completer() const {
 }
 
 std::string_view PlanetCatalogue::CompletePlanetName(std::string_view text) const {
-  const int n = Completer()->Find(text);
-  return n == 0 ? text : std::string_view(names_[static_cast<std::size_t>(n)]);
+  return Completer()->Complete(text);
 }
 
 void PlanetCatalogue::ForgetCompletions() { completer_.reset(); }

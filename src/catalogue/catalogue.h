@@ -75,8 +75,8 @@ class PlanetCatalogue {
   int PlanetByName(std::string_view name) const;
   /// The full name of the last planet whose name from its third character
   /// on begins with `text`; `text` itself when none does.
-  /// The view is good until a name is set, or as long as `text` when it is
-  /// `text` itself.
+  /// The view is good until a planet or a name is added or changed, or as
+  /// long as `text` when it is `text` itself.
   std::string_view CompletePlanetName(std::string_view text) const;
   /// The names as they are now, for completing names on other threads.
   std::shared_ptr<const NameCompleter> Completer() const;

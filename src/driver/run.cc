@@ -14,7 +14,7 @@ void Run::WriteLine(std::string_view line) {
     return;
   }
   // One write per line: a report has hundreds of thousands of them.
-  line_buffer_.assign(line.substr(0, SourceReport::kLineLength));
+  line_buffer_.assign(line.substr(0, TargetQueue::kLineLength));
   line_buffer_.append("\r\n");
   target_->Write(line_buffer_);
 }

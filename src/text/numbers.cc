@@ -225,6 +225,16 @@ char* TwoDecimalText(const Real6& x, char* end) {
   return p;
 }
 
+// Appends the two-decimal text when TwoDecimalText covers the value.
+bool AppendTwoDecimalText(const Real6& x, std::string* out) {
+  char buffer[32];
+  char* const end = buffer + sizeof buffer;
+  char* const begin = TwoDecimalText(x, end);
+  if (begin == nullptr) return false;
+  out->append(begin, static_cast<std::size_t>(end - begin));
+  return true;
+}
+
 }  // namespace
 
 std::int32_t TextToInt(std::string_view text) {
@@ -319,25 +329,15 @@ bool IsPositiveReal(std::string_view text) {
 }
 
 void AppendRealText(Real6 x, std::string* out) {
-  char buffer[32];
-  char* const end = buffer + sizeof buffer;
-  if (char* begin = TwoDecimalText(x, end)) {
-    out->append(begin, static_cast<std::size_t>(end - begin));
-  } else {
-    out->append(RealToText(x, 1, 2));
-  }
+  if (!AppendTwoDecimalText(x, out)) out->append(RealToText(x, 1, 2));
 }
 
 std::string RealToText(Real6 x, int width, int decimals) {
-  if (decimals == 2) {
-    char buffer[32];
-    char* const end = buffer + sizeof buffer;
-    if (char* begin = TwoDecimalText(x, end)) {
-      std::string fast(begin, static_cast<std::size_t>(end - begin));
-      if (static_cast<int>(fast.size()) < width)
-        fast.insert(0, static_cast<std::size_t>(width) - fast.size(), ' ');
-      return fast;
-    }
+  std::string fast;
+  if (decimals == 2 && AppendTwoDecimalText(x, &fast)) {
+    if (static_cast<int>(fast.size()) < width)
+      fast.insert(0, static_cast<std::size_t>(width) - fast.size(), ' ');
+    return fast;
   }
   const Decimal exact = ExactDecimal(x);
   // All digits with the point after `point` of them.

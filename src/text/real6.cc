@@ -7,17 +7,12 @@ namespace turnconv {
 namespace {
 
 constexpr int kBias = 129;
-constexpr std::uint64_t kFraction = (std::uint64_t{1} << 39) - 1;
 
 }  // namespace
 
 constexpr Real6::ScaleTable Real6::kScale;
 
 Real6 Real6::FromUnusualLongDouble(long double value) {
-  const auto encode = [](bool negative, int biased_exponent, std::uint64_t fraction) {
-    return Real6(static_cast<std::uint64_t>(biased_exponent & 0xFF) | (fraction & kFraction) << 8 |
-                 std::uint64_t{negative ? 1u : 0u} << 47);
-  };
   bool negative = false;
   int exponent = 0;
   std::uint64_t bits = 0;
@@ -35,7 +30,7 @@ Real6 Real6::FromUnusualLongDouble(long double value) {
   } else {
     if (std::isnan(value) || value == 0.0L) return Real6();
     negative = std::signbit(value);
-    if (std::isinf(value)) return encode(negative, 255, kFraction);
+    if (std::isinf(value)) return Pack(negative, 255, kFractionMask);
     // magnitude = m * 2^exponent with m in [0.5, 1); the 64-bit significand
     // of m is exact as an integer scaled by 2^64.
     const long double m = std::frexp(std::fabs(value), &exponent);
@@ -49,8 +44,8 @@ Real6 Real6::FromUnusualLongDouble(long double value) {
     ++biased;
   }
   if (biased <= 0) return Real6();
-  if (biased > 255) return encode(negative, 255, kFraction);
-  return encode(negative, biased, kept & kFraction);
+  if (biased > 255) return Pack(negative, 255, kFractionMask);
+  return Pack(negative, biased, kept);
 }
 
 }  // namespace turnconv

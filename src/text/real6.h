@@ -56,8 +56,7 @@ class Real6 {
         kept += (bits >> 23) & 1;         // first dropped bit set: round away
         const int carry = static_cast<int>(kept >> 40);
         kept >>= carry;
-        return Real6(static_cast<std::uint64_t>(biased + carry) | (kept & kFractionMask) << 8 |
-                     static_cast<std::uint64_t>(sign_exponent >> 15) << 47);
+        return Pack((sign_exponent >> 15) != 0, biased + carry, kept);
       }
     }
     return FromUnusualLongDouble(value);
@@ -70,9 +69,8 @@ class Real6 {
 
   long double Value() const {
     if (IsZero()) return 0.0L;
-    const std::uint64_t significand = ((packed_ >> 8) & kFractionMask) | (kFractionMask + 1);
     const long double magnitude =
-        static_cast<long double>(static_cast<std::int64_t>(significand)) * Scale(Exponent());
+        static_cast<long double>(static_cast<std::int64_t>(Significand())) * Scale(Exponent());
     return IsNegative() ? -magnitude : magnitude;
   }
   Bytes bytes() const {
@@ -101,6 +99,11 @@ class Real6 {
   static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
+  /// The exponent byte, the low 39 bits of `fraction` and the sign.
+  static Real6 Pack(bool negative, int biased_exponent, std::uint64_t fraction) {
+    return Real6(static_cast<std::uint64_t>(biased_exponent & 0xFF) | (fraction & kFractionMask) << 8 |
+                 std::uint64_t{negative ? 1u : 0u} << 47);
+  }
   /// Every value the fast path above leaves: zeros, NaNs, infinities,
   /// values at the ends of the range or beyond it, and any value where
   /// long double is not the x87 format.

@@ -54,14 +54,13 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
-// The lines of [from, to) up to the first character 26; gives where they
+// The lines of [base, to) up to the first character 26; gives where they
 // end (that character, or to).
-const char* IndexLines(const char* base, const char* from, const char* to,
-                       std::vector<SourceReport::Line>* lines) {
-  lines->reserve(lines->size() + static_cast<std::size_t>(to - from) / 32 + 16);
+const char* IndexLines(const char* base, const char* to, std::vector<SourceReport::Line>* lines) {
+  lines->reserve(static_cast<std::size_t>(to - base) / 32 + 16);
   // A line ends at the first CR or LF; an LF right after a CR belongs to
   // the same line end. A character 26 ends the last line and the report.
-  for (const char* p = from; p < to;) {
+  for (const char* p = base; p < to;) {
     if (*p == '\x1A') return p;
     const char* stop = FindLineEnd(p, to);
     const std::size_t length =
@@ -75,8 +74,7 @@ const char* IndexLines(const char* base, const char* from, const char* to,
     line.last = length > 0 ? static_cast<unsigned char>(p[length - 1]) : 0u;
     lines->push_back(line);
     p = stop;
-    if (p < to) {
-      if (*p == '\x1A') return p;
+    if (p < to && *p != '\x1A') {  // a 26 is left for the test above
       if (*p == '\r' && p + 1 < to && p[1] == '\n') ++p;
       ++p;
     }
@@ -102,7 +100,7 @@ void SourceReport::IndexReport() {
   const char* base = text_.data();
   // One pass on this thread: on the machines measured, threads of their
   // own took longer to start than the index takes to build.
-  end_ = static_cast<std::size_t>(IndexLines(base, base, base + text_.size(), &lines_) - base);
+  end_ = static_cast<std::size_t>(IndexLines(base, base + text_.size(), &lines_) - base);
 }
 
 bool SourceReport::SkipToText(std::string_view text) {

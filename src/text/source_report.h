@@ -84,7 +84,6 @@ class SourceReport {
   static_assert(kLineLength <= 255, "a line's length takes eight bits");
 
  private:
-
   bool SeekKeyFrom(std::string_view key, std::string_view* line);
   std::string_view Text(const Line& line) const {
     return std::string_view(text_.data() + line.start, line.length);

@@ -23,7 +23,7 @@ class WordList {
   /// Word k, numbered from 1 like the report columns. k outside 1..17
   /// gives the empty text.
   std::string_view operator[](int k) const {
-    if (k < 1 || k > count_ || k > kSlots) return {};
+    if (k < 1 || k > count_) return {};
     const auto i = static_cast<std::size_t>(k - 1);
     return std::string_view(line_ + start_[i], length_[i]);
   }
@@ -32,11 +32,10 @@ class WordList {
 
  private:
   friend WordList SplitWords(std::string_view line);
-  // A word's place in the line: a few bytes each, so that making a list,
-  // as every line of a report does, takes few stores.
-  // SplitWords fills only the slots it counts: the list is made for every
-  // line of a report, and clearing all seventeen first costs as much as
-  // finding the words.
+  // Every line of a report is cut into a list: a word is kept as its place
+  // in the line, a few bytes, and SplitWords fills only the slots it
+  // counts, as clearing all seventeen first costs as much as finding the
+  // words.
   explicit WordList(const char* line) : line_(line) {}
 
   const char* line_ = nullptr;
