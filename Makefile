@@ -4,7 +4,7 @@ BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 EXAMPLE_DIR ?= /tmp/turnconv-example
 
-.PHONY: all build test sanitize tsan example clean
+.PHONY: all build test sanitize tsan example clean web
 
 all: build
 
@@ -45,6 +45,15 @@ example: build
 
 clean:
 	rm -rf build
+
+# The page: one HTML file, $(WEB_BUILD)/turnconv.html, that converts reports
+# in the browser (packages emscripten and node-acorn; Debian's emscripten
+# finds acorn through NODE_PATH).
+WEB_BUILD ?= build/web
+web:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page: $(abspath $(WEB_BUILD))/turnconv.html"
 
 # Windows: turnconv.exe cross-compiled with mingw-w64, its tests run under
 # Wine (packages g++-mingw-w64-x86-64-posix, wine64, wine, googletest).

@@ -73,6 +73,13 @@ bool ParseGalaxySize(std::string reply, long* value) {
 
 }  // namespace
 
+long GalaxySizeOfReply(const std::string& reply) {
+  long size = 0;
+  if (!ParseGalaxySize(reply, &size)) return -1;
+  if (size == 0 || (size >= 1 && size <= 32767)) return size;
+  return -1;
+}
+
 void SurveyPlanets(Run& run) {
   run.SayLine("Getting planet positions");
   long size = 0;
@@ -80,9 +87,9 @@ void SurveyPlanets(Run& run) {
     run.Say("Please specify galaxy size (if you aren't sure type 0 now):");
     std::string reply;
     if (!run.ReadConsoleLine(&reply)) FatalStop(0);
-    if (!ParseGalaxySize(reply, &size)) continue;
+    size = GalaxySizeOfReply(reply);
     if (size == 0) FatalStop(0);
-    if (size >= 1 && size <= 32767) break;
+    if (size > 0) break;
   }
   run.catalogue.StartSurvey(static_cast<std::int16_t>(size));
   ScanPlanetTables(run.source, [&run](const WordList& w) {

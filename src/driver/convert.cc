@@ -81,17 +81,26 @@ class Refusal {
   std::string message_;
 };
 
-void FindHeader(Run& run) {
+bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
   WordList words;
   while (true) {
-    words = SplitWords(run.source.ReadLine());
-    if (run.source.AtEndOfReport()) FatalStop(3);
+    words = SplitWords(source.ReadLine());
+    if (source.AtEndOfReport()) return false;
     if (words[1] == "Nebrix" && words[4] == "Turn") break;
   }
-  run.own_race_name = std::string(words[7]);
-  run.game_name = std::string(words[3]);
-  run.turn_number = static_cast<std::int16_t>(
+  header->own_race_name = std::string(words[7]);
+  header->game_name = std::string(words[3]);
+  header->turn_number = static_cast<std::int16_t>(
       static_cast<std::uint16_t>(static_cast<std::uint32_t>(TextToInt(words[5])) & 0xFFFF));
+  return true;
+}
+
+void FindHeader(Run& run) {
+  ReportHeader header;
+  if (!FindHeaderLine(run.source, &header)) FatalStop(3);
+  run.own_race_name = std::move(header.own_race_name);
+  run.game_name = std::move(header.game_name);
+  run.turn_number = header.turn_number;
 }
 
 void RunSections(Run& run) {
@@ -113,6 +122,11 @@ void RunSections(Run& run) {
 }
 
 }  // namespace
+
+bool ReadReportHeader(std::string_view report, ReportHeader* header) {
+  SourceReport source(report, nullptr);
+  return FindHeaderLine(source, header);
+}
 
 int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
                   Output& console, std::istream& input,
@@ -139,6 +153,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
                                 input, workspace);
     run->random_seed = options.random_seed;
     run->SetConversionThreads(options.conversion_threads);
+    run->galaxy_view = options.galaxy_view;
     // A report of many thousand lines has its group tables converted on
     // threads: they start while the planets are merged.
     if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
@@ -184,12 +199,14 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     run->FlushTarget();
     target->Close();
     run->SaveMap();
+    if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(*run);
     for (int n = 1; n <= run->catalogue.PlanetCount(); ++n)
       if (!run->catalogue.Seen(n)) SayLine(console, IntToText(n));
     SayLine(console, "All done, result in " + target_name);
     console.Flush();
     return 0;
   } catch (const StopRun& stop) {
+    if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
     try {
       for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
       if (target) {
@@ -197,6 +214,8 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
         target->Close();
       }
       if (catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) run->SaveMap();
+      if (catalogue_ready && options.galaxy_view != nullptr)
+        options.galaxy_view->TakeCatalogue(*run);
     } catch (const IoError& error) {
       SayIoError(console, error);
       console.Flush();

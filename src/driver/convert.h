@@ -6,8 +6,10 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "driver/galaxy_view.h"
 #include "driver/output.h"
 #include "driver/workspace.h"
 
@@ -19,7 +21,21 @@ struct ConversionOptions {
   /// How many threads may make the target report, the calling one
   /// included; 0 leaves it to the machine.
   unsigned conversion_threads = 0;
+  /// Filled with the catalogue, the planets' kinds and the player's groups
+  /// in space, for a front end that draws the galaxy; none when null.
+  GalaxyView* galaxy_view = nullptr;
 };
+
+/// The values taken from a report's header line.
+struct ReportHeader {
+  std::string game_name;
+  std::string own_race_name;
+  std::int16_t turn_number = 0;
+};
+
+/// Looks for the header line as a conversion does, from the first line on;
+/// false when the report has none (a conversion stops with code 3).
+bool ReadReportHeader(std::string_view report, ReportHeader* header);
 
 /// Runs the converter on `args` (the command-line arguments after the
 /// program name) and gives the exit status. All files go through

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "driver/galaxy_view.h"
 #include "driver/output.h"
 #include "driver/stop.h"
 #include "driver/target_queue.h"
@@ -41,6 +42,9 @@ class Run {
 
   /// Fixed seed for the in-space planet draw; the clock when unset.
   std::optional<std::uint64_t> random_seed;
+
+  /// Where the sections tell a front end what they saw; none when null.
+  GalaxyView* galaxy_view = nullptr;
 
   /// Console text without a line end.
   void Say(std::string_view text) { console_.Write(text); }
@@ -95,6 +99,9 @@ class Run {
 /// tables; both leave the map file written.
 void SurveyPlanets(Run& run);
 void LoadPlanets(Run& run, std::string_view map_bytes);
+/// A reply to the galaxy-size prompt: the size (1 to 32767), 0 for the
+/// stop, or -1 when the prompt asks again.
+long GalaxySizeOfReply(const std::string& reply);
 
 }  // namespace turnconv
 

@@ -77,6 +77,9 @@ void ConvertInhabited(Run& run, std::string_view owner, bool own) {
     MapRecord& entry = run.catalogue.Record(number);
     entry.s = s;
     entry.r = r;
+    if (run.galaxy_view != nullptr)
+      run.galaxy_view->MarkPlanet(number, own ? PlanetKind::kOwn : PlanetKind::kOtherRace,
+                                  own ? std::string_view() : owner);
     const long double p = TextToReal(w[6]).Value();
     const long double i = TextToReal(w[7]).Value();
     const Real6 l = Real6::FromLongDouble(i + (p - i) / 4.0L);
@@ -113,6 +116,7 @@ void ConvertUninhabited(Run& run) {
     MapRecord& entry = run.catalogue.Record(number);
     if (entry.s.Value() < s.Value()) entry.s = s;
     if (entry.r.Value() < r.Value()) entry.r = r;
+    if (run.galaxy_view != nullptr) run.galaxy_view->MarkPlanet(number, PlanetKind::kUninhabited);
     std::string out = IntToText(number);
     out += "  ";
     AppendTargetPosition(run, x, y, &out);
@@ -140,6 +144,7 @@ void ConvertUnidentified(Run& run) {
     const Real6 y = TextToReal(w[3]);
     const int number = run.catalogue.FindOrAddPlanet(x, y, Real6(), Real6());
     const MapRecord& entry = run.catalogue.Record(number);
+    if (run.galaxy_view != nullptr) run.galaxy_view->MarkPlanet(number, PlanetKind::kUnidentified);
     std::string out = IntToText(number);
     out += "  ";
     AppendTargetPosition(run, x, y, &out);

@@ -51,6 +51,24 @@ class YourGroupRows : public RowConverter {
   std::vector<int> origins_;
 };
 
+// The rows ahead, read without moving on: the groups in space and where
+// they fly.
+void TellGroupsInSpace(const Run& run, GalaxyView& view) {
+  const std::size_t first = run.source.Position();
+  const std::shared_ptr<const NameCompleter> names = run.catalogue.Completer();
+  for (std::size_t row = 0; row < run.source.RowsAhead(); ++row) {
+    const WordList words = SplitWords(run.source.LineAt(first + row));
+    const Real6 distance = TextToReal(words[11]);
+    if (distance.IsZero()) continue;
+    ViewGroup group;
+    group.group = std::string(words[1]);
+    group.destination = std::string(names->Complete(words[10]));
+    group.destination_number = names->Find(words[10]);
+    group.distance = static_cast<double>(distance.Value());
+    view.groups.push_back(std::move(group));
+  }
+}
+
 }  // namespace
 
 void ConvertYourGroups(Run& run) {
@@ -74,6 +92,7 @@ void ConvertYourGroups(Run& run) {
   std::vector<int> origins(run.source.RowsAhead());
   for (int& origin : origins) origin = draw(engine);
 
+  if (run.galaxy_view != nullptr) TellGroupsInSpace(run, *run.galaxy_view);
   run.ConvertRows(std::make_shared<YourGroupRows>(run.catalogue.Completer(), std::move(origins)),
                   '.');
   run.WriteLine("");

@@ -1,0 +1,40 @@
+#include "driver/galaxy_view.h"
+
+#include "driver/run.h"
+
+namespace turnconv {
+
+void GalaxyView::MarkPlanet(int n, PlanetKind kind, std::string_view owner) {
+  const auto at = static_cast<std::size_t>(n);
+  if (kinds_.size() <= at) {
+    kinds_.resize(at + 1, PlanetKind::kNotShown);
+    owners_.resize(at + 1);
+  }
+  if (kind < kinds_[at]) return;
+  kinds_[at] = kind;
+  owners_[at] = std::string(owner);
+}
+
+void GalaxyView::TakeCatalogue(const Run& run) {
+  game_name = run.game_name;
+  own_race_name = run.own_race_name;
+  turn_number = run.turn_number;
+  space_size = run.catalogue.SpaceSize();
+  planets.clear();
+  for (int n = 1; n <= run.catalogue.PlanetCount(); ++n) {
+    ViewPlanet planet;
+    planet.number = n;
+    const MapRecord& record = run.catalogue.Record(n);
+    planet.x = static_cast<double>(record.x.Value());
+    planet.y = static_cast<double>(record.y.Value());
+    planet.name = run.catalogue.Name(n);
+    const auto at = static_cast<std::size_t>(n);
+    if (at < kinds_.size()) {
+      planet.kind = kinds_[at];
+      planet.owner = owners_[at];
+    }
+    planets.push_back(std::move(planet));
+  }
+}
+
+}  // namespace turnconv
