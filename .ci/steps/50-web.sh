@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The page: builds the one-file HTML page with emscripten, then opens it from
+# file:// in headless Chromium (driven by Selenium) and converts the example
+# game there; the downloaded reports and map must equal examples/expected/.
+# A screenshot of the converted game is left in the page's build directory.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+started=$(date +%s)
+jobs=$(nproc 2>/dev/null || echo 2)
+web_build=build/web
+
+need=()
+command -v emcc >/dev/null || need+=(emscripten)
+[ -f /usr/share/nodejs/acorn/package.json ] || need+=(node-acorn)
+command -v chromium >/dev/null || need+=(chromium)
+command -v chromedriver >/dev/null || need+=(chromium-driver)
+/usr/bin/python3 -c 'import selenium' 2>/dev/null || need+=(python3-selenium)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update </dev/null
+  apt-get install -y --no-install-recommends "${need[@]}" </dev/null
+fi
+
+make web WEB_BUILD="$web_build" JOBS="$jobs"
+built=$(date +%s)
+
+# Debian's Selenium belongs to Debian's Python, whatever python3 comes first
+# on the PATH.
+env -u PYTHONPATH -u PYTHONHOME /usr/bin/python3 web/test_page.py \
+  "$web_build/turnconv.html" . "$web_build"
+echo "page step: built in $((built - started)) s, tested in $(($(date +%s) - built)) s"
