@@ -362,6 +362,7 @@
     frame.setAttribute('height', size);
     frame.setAttribute('vector-effect', 'non-scaling-stroke');
     svg.append(frame);
+    svg.classList.toggle('many', galaxy.groups.length > 60);
     const byNumber = new Map(galaxy.planets.map((p) => [p.n, p]));
     const at = (p) => [p.x + half, half - p.y];
     for (const g of galaxy.groups) {
@@ -430,6 +431,9 @@
     $('map-file').addEventListener('change', (e) => {
       if (e.target.files.length) loadMapFile(e.target.files[0]);
       e.target.value = '';
+    });
+    $('show-groups').addEventListener('change', (e) => {
+      $('picture').classList.toggle('no-groups', !e.target.checked);
     });
     showLegend();
     showMaps();
