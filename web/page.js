@@ -233,9 +233,15 @@
       withBytes([reportName, report.bytes], _PagePutFile);
       let reply = '';
       let mapBefore = null;
+      if (game !== null && report.name === game + '.map') {
+        // The run would read the report as its own map, then replace it.
+        showResult(report, { kind: 'refused', text: 'Not converted: the report is named ' +
+                             'like the map file of its game; rename it.' }, '', []);
+        continue;
+      }
       if (game !== null) {
         mapBefore = maps.get(game);
-        if (mapBefore !== null && report.name !== game + '.map') {
+        if (mapBefore !== null) {
           withBytes([textToBytes(game + '.map'), mapBefore], _PagePutFile);
         } else if (mapBefore === null) {
           $('status').textContent = 'Waiting for the galaxy size of ' + game + '.';

@@ -217,6 +217,22 @@ def main():
         check(driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of <i>Kestrel<i>"),
               "the crafted game name shows as its characters")
 
+        # Forgetting a map asks first.
+        def forget(answer):
+            driver.execute_script(
+                "Array.from(document.querySelectorAll('#maps tr'))"
+                ".find((r) => r.cells[0].textContent === arguments[0])"
+                ".querySelector('button:last-child').click();", "<i>Kestrel<i>")
+            alert = driver.switch_to.alert
+            asked = "<i>Kestrel<i>" in alert.text
+            alert.accept() if answer else alert.dismiss()
+            return asked
+        check(forget(False) and stored_map(driver, "<i>Kestrel<i>") is not None,
+              "forgetting a map asks first, and a no keeps it")
+        check(forget(True) and stored_map(driver, "<i>Kestrel<i>") is None,
+              "a yes forgets it")
+        check(stored_map(driver, "Kestrel4") == map_before, "the other game's map stays")
+
         # Nothing was fetched and the policy blocked nothing.
         check(driver.execute_script("return performance.getEntriesByType('resource').length") == 0,
               "the page fetched nothing")
