@@ -18,6 +18,7 @@ import time
 from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -167,6 +168,11 @@ def main():
             "return Array.from(document.querySelectorAll('#picture .planet'))"
             ".map((m) => Number(m.getAttribute('data-number'))).sort((a, b) => a - b);")
         check(marks == list(range(1, planets + 1)), "one mark for each of the %d planets" % planets)
+        own = driver.find_element(By.CSS_SELECTOR, "#picture .own.planet")
+        ActionChains(driver).move_to_element(own).perform()
+        hover = driver.find_element(By.ID, "hover").text
+        check(re.match(r"#[0-9]+ \S+ \(yours\) at ", hover) is not None,
+              "pointing at a planet shows its number and name: " + hover)
         check(driver.execute_script("return _PageThreadAttempts()") == 0, "no thread was started")
         shot = os.path.join(BUILD, "page-example-game.png")
         driver.save_screenshot(shot)
