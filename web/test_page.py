@@ -204,6 +204,12 @@ def main():
         crafted = crafted.replace(b"Quarrl", b"<svg/onload=alert(2)>")
         crafted_path = os.path.join(scratch, "crafted.rep")
         open(crafted_path, "wb").write(crafted)
+        # A galaxy size of 0 stops with the instructions and keeps no map.
+        convert(driver, [crafted_path], "0")
+        r = results(driver)[0]
+        check("code 0" in r["outcome"] and "delete file <gamename>.map" in r["console"] and
+              stored_map(driver, "<i>Kestrel<i>") is None,
+              "a galaxy size of 0 stops with code 0 and keeps no map")
         convert(driver, [crafted_path], galaxy_size)
         r = results(driver)[0]
         check("converted" in r["kind"], "the crafted report is converted: " + r["outcome"])
