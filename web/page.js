@@ -348,17 +348,24 @@
     }
   }
 
-  function drawGalaxy(galaxy) {
+  // The galaxy drawn, and the square of it in view (zoomed with the wheel,
+  // moved by dragging).
+  let shown = null;
+
+  function drawGalaxy(galaxy, view) {
     const svg = $('picture');
     const size = galaxy.size;
     const half = Math.trunc(size / 2);
+    view = view || { x: 0, y: 0, w: size };
+    shown = { galaxy, view };
     svg.replaceChildren();
-    svg.setAttribute('viewBox', `0 0 ${size} ${size}`);
+    svg.setAttribute('viewBox', `${view.x} ${view.y} ${view.w} ${view.w}`);
     $('galaxy-title').textContent = 'Galaxy of ' + galaxy.game + ', turn ' + galaxy.turn +
                                     ' (' + galaxy.race + ')';
-    // Marks keep their size on the screen whatever the galaxy's size.
+    // Marks keep their size on the screen whatever the galaxy's size and
+    // the zoom.
     const pixels = svg.getBoundingClientRect().width || 600;
-    const unit = size / pixels;
+    const unit = view.w / pixels;
     const r = 3.2 * unit;
     const frame = document.createElementNS(SVG_NS, 'rect');
     frame.setAttribute('class', 'frame');
@@ -414,7 +421,39 @@
     hover.textContent = galaxy.planets.length + ' planets: ' +
       KINDS.filter((k) => counts[k[0]]).map((k) => k[1] + ' ' + counts[k[0]]).join(', ') +
       (galaxy.groups.length ? '; ' + galaxy.groups.length + ' of your groups in space' : '') +
-      '. Point at a planet for its number and name.';
+      '. Point at a planet for its number and name; the wheel zooms, dragging moves, ' +
+      'a double click shows the whole galaxy.';
+  }
+
+  function zoomable() {
+    const svg = $('picture');
+    const place = (e) => {  // the pointer's place in the picture, 0 to 1
+      const box = svg.getBoundingClientRect();
+      return [(e.clientX - box.left) / box.width, (e.clientY - box.top) / box.height];
+    };
+    svg.addEventListener('wheel', (e) => {
+      if (!shown) return;
+      e.preventDefault();
+      const v = shown.view;
+      const size = shown.galaxy.size;
+      const w = Math.min(size, Math.max(size / 64, v.w * (e.deltaY < 0 ? 0.8 : 1.25)));
+      const f = place(e);
+      drawGalaxy(shown.galaxy, { x: v.x + f[0] * (v.w - w), y: v.y + f[1] * (v.w - w), w });
+    }, { passive: false });
+    let drag = null;
+    svg.addEventListener('mousedown', (e) => {
+      if (shown) drag = { at: place(e), view: shown.view };
+    });
+    window.addEventListener('mouseup', () => { drag = null; });
+    svg.addEventListener('mousemove', (e) => {
+      if (!drag || !(e.buttons & 1)) return;
+      const f = place(e);
+      const v = drag.view;
+      const moved = { x: v.x - (f[0] - drag.at[0]) * v.w, y: v.y - (f[1] - drag.at[1]) * v.w, w: v.w };
+      if (Math.abs(moved.x - shown.view.x) + Math.abs(moved.y - shown.view.y) > v.w / 400)
+        drawGalaxy(shown.galaxy, moved);
+    });
+    svg.addEventListener('dblclick', () => { if (shown) drawGalaxy(shown.galaxy); });
   }
 
   function start() {
@@ -441,6 +480,7 @@
     $('show-groups').addEventListener('change', (e) => {
       $('picture').classList.toggle('no-groups', !e.target.checked);
     });
+    zoomable();
     showLegend();
     showMaps();
     $('status').textContent = 'Ready: choose the reports of a game.';
