@@ -78,6 +78,14 @@ def wait_for_files(directory, names, seconds=30):
     return False
 
 
+def alert_present(driver):
+    try:
+        driver.switch_to.alert
+        return True
+    except NoAlertPresentException:
+        return False
+
+
 def conversions(driver):
     return int(driver.execute_script("return Number(document.body.dataset.conversions || 0)"))
 
@@ -177,6 +185,29 @@ def main():
         shot = os.path.join(BUILD, "page-example-game.png")
         driver.save_screenshot(shot)
         print("        screenshot: " + shot)
+
+        # A map made elsewhere, loaded, is kept across a reload of the page:
+        # turn 24 alone then numbers its planets as after turn 23.
+        driver.find_element(By.ID, "map-file").send_keys(
+            os.path.join(EXAMPLES, "expected", "turn1", "Kestrel4.map"))
+        wait_for(driver, lambda: alert_present(driver), "replacing a kept map asks first")
+        driver.switch_to.alert.accept()
+        wait_for(driver, lambda: "is kept" in driver.find_element(By.ID, "map-message").text,
+                 "the loaded map is kept")
+        driver.refresh()
+        wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+                 "the page loads again")
+        again = os.path.join(downloads, "again")
+        os.makedirs(again)
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                               {"behavior": "allow", "downloadPath": again})
+        convert(driver, [turns[1]])
+        driver.find_element(By.CSS_SELECTOR, "#results a").click()
+        check(wait_for_files(again, ["Velth024.rep"]) and
+              masked(open(os.path.join(again, "Velth024.rep"), "rb").read(), ".rep") ==
+              masked(open(os.path.join(EXAMPLES, "expected", "turn2", "Velth024.rep"), "rb").read(),
+                     ".rep"),
+              "turn 24 alone, after loading the map of turn 23 and a reload, is the expected one")
 
         # A file that is not a report: stop 3, the map untouched.
         map_before = stored_map(driver, "Kestrel4")
