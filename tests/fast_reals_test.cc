@@ -1,0 +1,286 @@
+// The quick routes to Real6 results against the rules written out step by
+// step in integers: every step rounded to 64 bits (to nearest, ties to
+// even), the result to a Real6 (ties away from zero).
+#include "text/fast_reals.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "text/numbers.h"
+
+namespace turnconv {
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// A positive value significand * 2^exponent with a 64-bit significand
+// (its top bit set).
+struct Exact64 {
+  std::uint64_t significand;
+  int exponent;
+};
+
+// value * 2^exponent, with `sticky` when nonzero bits lie below `value`,
+// rounded to 64 bits, ties to even. `value` must be nonzero.
+Exact64 Round64(Wide value, int exponent, bool sticky) {
+  while ((value >> 66) != 0) {
+    sticky = sticky || (value & 1) != 0;
+    value >>= 1;
+    ++exponent;
+  }
+  // Two bits more than 64, then the rounding.
+  while ((value >> 65) == 0) {
+    value <<= 1;
+    --exponent;
+  }
+  const unsigned low = static_cast<unsigned>(value & 3);
+  value >>= 2;
+  exponent += 2;
+  const bool half = (low & 2) != 0;
+  const bool above = (low & 1) != 0 || sticky;
+  if (half && (above || (value & 1) != 0)) ++value;
+  if ((value >> 64) != 0) {
+    value >>= 1;
+    ++exponent;
+  }
+  return {static_cast<std::uint64_t>(value), exponent};
+}
+
+// numerator / denominator (both below 2^80) rounded to 64 bits.
+Exact64 RoundQuotient(Wide numerator, int exponent, Wide denominator) {
+  Wide quotient = numerator / denominator;
+  Wide rest = numerator % denominator;
+  while ((quotient >> 66) == 0) {  // long division, one bit at a time
+    rest <<= 1;
+    quotient <<= 1;
+    if (rest >= denominator) {
+      rest -= denominator;
+      quotient |= 1;
+    }
+    --exponent;
+  }
+  return Round64(quotient, exponent, rest != 0);
+}
+
+Exact64 RoundProduct(const Exact64& a, const Exact64& b) {
+  return Round64(Wide{a.significand} * b.significand, a.exponent + b.exponent, false);
+}
+
+// A 64-bit value rounded to a Real6: the first dropped bit set rounds away
+// from zero.
+Real6 ToReal6(const Exact64& x, bool negative) {
+  std::uint64_t kept = (x.significand >> 24) + ((x.significand >> 23) & 1);
+  int biased = x.exponent + 63 + 129;
+  if (kept >> 40) {
+    kept >>= 1;
+    ++biased;
+  }
+  if (biased < 1 || biased > 255) ADD_FAILURE() << "outside the Real6 range";
+  return Real6::FromParts(negative, biased, kept);
+}
+
+Wide PowerOfTen(int k) {
+  Wide p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+// What reading digits * 10^exponent10 gives, by the rule.
+Real6 DecimalByTheRule(std::uint64_t digits, int exponent10, bool negative) {
+  if (digits == 0) return Real6();
+  if (exponent10 >= 0) return ToReal6(Round64(Wide{digits} * PowerOfTen(exponent10), 0, false), negative);
+  return ToReal6(RoundQuotient(digits, 0, PowerOfTen(-exponent10)), negative);
+}
+
+std::string DecimalText(std::uint64_t digits, int exponent10, bool negative) {
+  std::string text = std::to_string(digits);
+  if (exponent10 < 0) {
+    const std::size_t k = static_cast<std::size_t>(-exponent10);
+    if (text.size() <= k) text.insert(0, k + 1 - text.size(), '0');
+    text.insert(text.size() - k, ".");
+  } else if (exponent10 > 0) {
+    text += "e" + std::to_string(exponent10);
+  }
+  return (negative ? "-" : "") + text;
+}
+
+std::string Hex(const Real6& r) {
+  std::string out;
+  for (std::uint8_t b : r.bytes()) {
+    out += "0123456789ABCDEF"[b >> 4];
+    out += "0123456789ABCDEF"[b & 15];
+  }
+  return out;
+}
+
+// Checks one number both ways: the quick route, when it answers, and the
+// whole reading of its text, by the rule. Gives whether the quick route
+// answered.
+bool CheckDecimal(std::uint64_t digits, int exponent10, bool negative) {
+  const std::string text = DecimalText(digits, exponent10, negative);
+  SCOPED_TRACE(text);
+  const Real6 expected = DecimalByTheRule(digits, exponent10, negative);
+  EXPECT_EQ(Hex(TextToReal(text)), Hex(expected));
+  Real6 quick;
+  if (!FastDecimalToReal6(digits, exponent10, negative, &quick)) return false;
+  EXPECT_EQ(Hex(quick), Hex(expected));
+  return true;
+}
+
+// Halfway points between two Real6 values that are short decimals: the
+// 40-bit significand plus a half, scaled by 2^-k, is exact in k decimals.
+TEST(FastDecimalTest, HalfwayPointsRoundAwayFromZero) {
+  for (const std::uint64_t odd : {(std::uint64_t{1} << 40) + 1, (std::uint64_t{1} << 41) - 1,
+                                  std::uint64_t{1594323} << 20 | 1}) {
+    for (int k = 0; k < 10; ++k) {  // below 10^19
+      // odd / 2^k = odd * 5^k / 10^k.
+      std::uint64_t digits = odd;
+      for (int i = 0; i < k; ++i) digits *= 5;
+      for (const bool negative : {false, true}) {
+        CheckDecimal(digits, -k, negative);
+        CheckDecimal(digits - 1, -k, negative);  // just below: down
+        CheckDecimal(digits + 1, -k, negative);  // just above: up
+      }
+    }
+  }
+}
+
+// 19-digit decimals next to a halfway point, some of which the rounding to
+// 64 bits moves onto it (and so away from zero, although the decimal lies
+// below it), others not.
+TEST(FastDecimalTest, DecimalsNextToHalfwayPoints) {
+  std::mt19937_64 random(17);
+  int moved_onto = 0;
+  for (int i = 0; i < 3000; ++i) {
+    // A halfway point h = odd * 2^-shift with h between 10^18 and 10^19
+    // decimal units of 10^-k.
+    const std::uint64_t odd = (std::uint64_t{1} << 40) | (random() & ((std::uint64_t{1} << 40) - 1)) | 1;
+    const int shift = 20 + static_cast<int>(random() % 30);
+    const int k = 19 - static_cast<int>(std::to_string(odd >> shift).size());
+    // digits = h * 10^k, rounded down, and its neighbours.
+    const Wide scaled = Wide{odd} * PowerOfTen(k);
+    const auto digits = static_cast<std::uint64_t>(scaled >> shift);
+    for (std::uint64_t d = digits - 2; d <= digits + 2; ++d) {
+      CheckDecimal(d, -k, false);
+      const Exact64 at64 = RoundQuotient(d, 0, PowerOfTen(k));
+      const Exact64 h = Round64(odd, -shift, false);
+      if (at64.significand == h.significand && at64.exponent == h.exponent &&
+          Wide{d} << shift != scaled)
+        ++moved_onto;
+    }
+  }
+  EXPECT_GT(moved_onto, 0);
+}
+
+TEST(FastDecimalTest, EdgesOfWhatItCovers) {
+  const struct {
+    std::uint64_t digits;
+    int exponent10;
+  } cases[] = {
+      {0, 0},  {0, -5}, {1, 0}, {1, -22}, {1, -23}, {9007199254740991, -1},
+      {9007199254740992, -1}, {9999999999999999999ULL, 0}, {1844674407370955161ULL, 1},
+      {1844674407370955162ULL, 1}, {1, 19}, {1, 20}, {5, -1}, {75, -2}, {123456789, -4},
+      {1099511627776, 0}, {1099511627777, 0}, {1099511627779, 0}, {2199023255553, 0},
+  };
+  for (const auto& c : cases) {
+    CheckDecimal(c.digits, c.exponent10, false);
+    CheckDecimal(c.digits, c.exponent10, true);
+  }
+}
+
+// A long run: TURNCONV_RANDOM_CASES=100000000 ctest -R FastDecimalTest.
+std::uint64_t RandomCases(std::uint64_t usual) {
+  const char* wanted = std::getenv("TURNCONV_RANDOM_CASES");
+  return wanted != nullptr ? std::strtoull(wanted, nullptr, 10) : usual;
+}
+
+TEST(FastDecimalTest, RandomDecimals) {
+  std::mt19937_64 random(23);
+  const std::uint64_t cases = RandomCases(200000);
+  std::uint64_t quick = 0;
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    // Mostly report-like decimals (up to 8 digits, 0 to 4 decimals), then
+    // any digits and exponents.
+    std::uint64_t digits = 0;
+    int exponent10 = 0;
+    if (i % 2 == 0) {
+      digits = random() % 100000000;
+      exponent10 = -static_cast<int>(random() % 5);
+    } else {
+      digits = random() >> (random() % 64);
+      exponent10 = static_cast<int>(random() % 45) - 26;
+    }
+    if (CheckDecimal(digits, exponent10, (random() & 1) != 0) && i % 2 == 0) ++quick;
+    if (::testing::Test::HasFailure()) return;
+  }
+  // The quick route answers nearly always for report-like decimals.
+  EXPECT_GT(quick, cases / 2 * 99 / 100);
+  std::printf("%llu numbers, %llu of the report-like half by the quick route\n", static_cast<unsigned long long>(cases),
+              static_cast<unsigned long long>(quick));
+}
+
+Real6 RandomReal(std::mt19937_64& random, int lowest_exponent, int highest_exponent) {
+  const int biased = 129 + lowest_exponent +
+                     static_cast<int>(random() % static_cast<unsigned>(highest_exponent - lowest_exponent + 1));
+  return Real6::FromParts(false, biased, (random() >> 24) | (std::uint64_t{1} << 39));
+}
+
+const Real6 kThree = Real6::FromParts(false, 130, std::uint64_t{3} << 38);
+
+bool CheckCubeRoot(const Real6& a) {
+  SCOPED_TRACE(Hex(a));
+  Real6 quick;
+  if (!FastRealRoot(a, kThree, &quick)) return false;
+  EXPECT_EQ(Hex(quick), Hex(RealRootStepByStep(a, kThree)));
+  return true;
+}
+
+TEST(FastRealRootTest, CubesAndRootsNextToHalfwayPoints) {
+  for (const char* text : {"1", "8", "27", "0.125", "1000", "3.375", "1e30", "2", "10", "0.001"})
+    CheckCubeRoot(TextToReal(text));
+  // a = h^3 rounded to a Real6, for halfway points h: the root lies next to
+  // h, on either side.
+  std::mt19937_64 random(29);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t odd = (std::uint64_t{1} << 40) | (random() & ((std::uint64_t{1} << 40) - 1)) | 1;
+    const Exact64 h = Round64(odd, -41 + static_cast<int>(random() % 20), false);
+    const Exact64 cube = RoundProduct(RoundProduct(h, h), h);
+    const Real6 a = ToReal6(cube, false);
+    CheckCubeRoot(a);
+    // The neighbours of a.
+    CheckCubeRoot(Real6::FromParts(false, a.Exponent(), a.Significand() + 1));
+    CheckCubeRoot(Real6::FromParts(false, a.Exponent(), a.Significand() - 1));
+  }
+}
+
+TEST(FastRealRootTest, OnlyCubeRootsOfPositiveValues) {
+  Real6 quick;
+  EXPECT_FALSE(FastRealRoot(Real6(), kThree, &quick));
+  EXPECT_FALSE(FastRealRoot(TextToReal("-8"), kThree, &quick));
+  EXPECT_FALSE(FastRealRoot(TextToReal("8"), TextToReal("2"), &quick));
+  EXPECT_FALSE(FastRealRoot(TextToReal("8"), TextToReal("-3"), &quick));
+  EXPECT_TRUE(FastRealRoot(TextToReal("8"), kThree, &quick));
+  EXPECT_EQ(quick, TextToReal("2"));
+}
+
+TEST(FastRealRootTest, RandomMasses) {
+  std::mt19937_64 random(31);
+  const std::uint64_t cases = RandomCases(200000) / 4;
+  std::uint64_t quick = 0;
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    const Real6 a = i % 2 == 0 ? RandomReal(random, -10, 20) : RandomReal(random, -128, 126);
+    if (CheckCubeRoot(a)) ++quick;
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(quick, cases * 9 / 10);
+  std::printf("%llu roots, %llu by the quick route\n", static_cast<unsigned long long>(cases),
+              static_cast<unsigned long long>(quick));
+}
+
+}  // namespace
+}  // namespace turnconv
