@@ -282,5 +282,81 @@ TEST(FastRealRootTest, RandomMasses) {
               static_cast<unsigned long long>(quick));
 }
 
+
+Exact64 ToExact64(const Real6& x) { return {x.Significand() << 24, x.Exponent() - 129 - 39 - 24}; }
+
+// speed / 20.0 * mass and shields * root / 3.11, by the rule.
+Real6 DriveByTheRule(const Real6& speed, const Real6& mass) {
+  if (speed.IsZero() || mass.IsZero()) return Real6();
+  const Exact64 v = ToExact64(speed);
+  const Exact64 per20 = RoundQuotient(v.significand, v.exponent, 20);
+  return ToReal6(RoundProduct(per20, ToExact64(mass)), speed.IsNegative() != mass.IsNegative());
+}
+
+Real6 ShieldByTheRule(const Real6& shields, const Real6& root) {
+  if (shields.IsZero() || root.IsZero()) return Real6();
+  const Exact64 product = RoundProduct(ToExact64(shields), ToExact64(root));
+  const Exact64 divisor = RoundQuotient(311, 0, 100);  // 3.11 at 64 bits
+  return ToReal6(RoundQuotient(product.significand, product.exponent - divisor.exponent,
+                               divisor.significand),
+                 shields.IsNegative() != root.IsNegative());
+}
+
+bool CheckColumns(const Real6& a, const Real6& b) {
+  SCOPED_TRACE(Hex(a) + " " + Hex(b));
+  Real6 drive;
+  Real6 shield;
+  const bool quick_drive = FastDriveValue(a, b, &drive);
+  const bool quick_shield = FastShieldValue(a, b, &shield);
+  if (quick_drive) {
+    EXPECT_EQ(Hex(drive), Hex(DriveByTheRule(a, b)));
+  }
+  if (quick_shield) {
+    EXPECT_EQ(Hex(shield), Hex(ShieldByTheRule(a, b)));
+  }
+  return quick_drive && quick_shield;
+}
+
+Real6 Negated(const Real6& x) { return Real6::FromParts(!x.IsNegative(), x.Exponent(), x.Significand()); }
+
+TEST(FastGroupColumnsTest, WorkedValuesAndHalfwayPoints) {
+  const char* values[] = {"0", "1", "20", "3.11", "6.22", "40.00", "0.05", "17.97", "1e-30", "1e30", "-8"};
+  for (const char* a : values)
+    for (const char* b : values) CheckColumns(TextToReal(a), TextToReal(b));
+  // Drive values exactly halfway between two Real6 values: speed 5a and
+  // mass b, odd a and b whose product has 41 bits, give a * b / 4. Then
+  // their neighbours.
+  std::mt19937_64 random(37);
+  int halfway = 0;
+  while (halfway < 3000) {
+    const std::uint64_t a = (random() >> 44) | 1;
+    const std::uint64_t b = (random() >> 43) | 1;
+    if ((a * b) >> 40 != 1) continue;
+    ++halfway;
+    const Real6 speed = ToReal6(Round64(5 * a, 0, false), false);
+    const Real6 mass = ToReal6(Round64(b, static_cast<int>(random() % 20) - 10, false), false);
+    CheckColumns(speed, mass);
+    CheckColumns(Negated(speed), mass);
+    CheckColumns(Real6::FromParts(false, speed.Exponent(), speed.Significand() + 1), mass);
+    CheckColumns(Real6::FromParts(false, speed.Exponent(), speed.Significand() - 1), mass);
+  }
+}
+
+TEST(FastGroupColumnsTest, RandomGroups) {
+  std::mt19937_64 random(41);
+  const std::uint64_t cases = RandomCases(200000) / 4;
+  std::uint64_t quick = 0;
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    Real6 a = i % 2 == 0 ? RandomReal(random, -3, 10) : RandomReal(random, -60, 60);
+    const Real6 b = i % 2 == 0 ? RandomReal(random, -3, 10) : RandomReal(random, -60, 60);
+    if (random() & 1) a = Negated(a);
+    if (CheckColumns(a, b)) ++quick;
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(quick, cases * 99 / 100);
+  std::printf("%llu pairs, %llu by the quick route\n", static_cast<unsigned long long>(cases),
+              static_cast<unsigned long long>(quick));
+}
+
 }  // namespace
 }  // namespace turnconv

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/fast_reals.h"
 #include "text/numbers.h"
 
 namespace turnconv {
@@ -25,9 +26,11 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   const long double v = speed.Value();
   const long double s = shields.Value();
   const long double m = mass.Value();
-  c.drive = Real6::FromLongDouble(v / 20.0L * m);
+  if (!FastDriveValue(speed, mass, &c.drive))
+    c.drive = Real6::FromLongDouble(v / 20.0L * m);
   const Real6 root = RealRoot(mass, Real6::FromLongDouble(3.0L));
-  c.shield = Real6::FromLongDouble(s * root.Value() / 3.11L);
+  if (!FastShieldValue(shields, root, &c.shield))
+    c.shield = Real6::FromLongDouble(s * root.Value() / 3.11L);
   // Each step of the cargo balance is stored, as the game's tables do.
   const long double units = (v > 0.0L ? 1.0L : 0.0L) + (s > 0.0L ? 1.0L : 0.0L) + 1.0L;
   long double q = ExactPartsBalance(m, units, armament);
