@@ -193,6 +193,45 @@ TEST(FastDecimalTest, EdgesOfWhatItCovers) {
   }
 }
 
+TEST(FastTextToRealTest, PlainDecimalsOnly) {
+  const struct {
+    const char* text;
+    bool plain;  // read by the quick route
+    std::uint64_t digits;
+    int exponent10;
+    bool negative;
+  } cases[] = {
+      {"17.97", true, 1797, -2, false},
+      {"  -0.75", true, 75, -2, true},
+      {"+.5", true, 5, -1, false},
+      {"5.", true, 5, 0, false},
+      {".", true, 0, 0, false},
+      {"-.", true, 0, 0, false},
+      {"1234567890123456789", true, 1234567890123456789ULL, 0, false},
+      {"0.000000000000000001", true, 1, -18, false},
+      {"12345678901234567890", false, 1234567890123456789ULL, 1, false},
+      {"00000000000000000001.5", false, 15, -1, false},
+      {"1e3", false, 1, 3, false},
+      {"", false, 0, 0, false},
+      {"-", false, 0, 0, false},
+      {"1.5.2", false, 0, 0, false},
+      {"12a", false, 0, 0, false},
+      {"\t5", false, 0, 0, false},
+      {"5 ", false, 0, 0, false},
+      {"--5", false, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Real6 expected = DecimalByTheRule(c.digits, c.exponent10, c.negative);
+    Real6 quick;
+    EXPECT_EQ(FastTextToReal(c.text, &quick), c.plain);
+    if (c.plain) {
+      EXPECT_EQ(Hex(quick), Hex(expected));
+    }
+    EXPECT_EQ(Hex(TextToReal(c.text)), Hex(expected));
+  }
+}
+
 // A long run: TURNCONV_RANDOM_CASES=100000000 ctest -R FastDecimalTest.
 std::uint64_t RandomCases(std::uint64_t usual) {
   const char* wanted = std::getenv("TURNCONV_RANDOM_CASES");

@@ -32,18 +32,18 @@ double ToDouble(Real6 x) {
 // they lie within `margin` units of one half (the exact result could lie
 // on either side of the halfway point, or on it). Gives false there, and
 // at the ends of the Real6 range.
-bool RoundEstimate(double value, int margin, Real6* out) {
+inline bool RoundEstimate(double value, int margin, Real6* out) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-  const std::int64_t low = static_cast<std::int64_t>(significand & 0x1FFF) - 0x1000;
-  if (low >= -margin && low <= margin) return false;
-  std::uint64_t kept = (significand >> 13) + (low > 0 ? 1 : 0);
-  int biased = field - 1023 + kBias;
-  if (kept >> 40) {
-    kept >>= 1;
-    ++biased;
-  }
+  // Within `margin` of one half: low + margin lies in 0 to 2 * margin.
+  const std::uint64_t low = (significand & 0x1FFF) - 0x1000 + static_cast<std::uint64_t>(margin);
+  if (low <= 2 * static_cast<std::uint64_t>(margin)) return false;
+  // Not a tie: adding one half rounds to nearest, without a branch.
+  std::uint64_t kept = (significand + 0x1000) >> 13;
+  const int carry = static_cast<int>(kept >> 40);
+  kept >>= carry;
+  const int biased = field - 1023 + kBias + carry;
   if (field == 0 || biased < 1 || biased > 254) return false;
   *out = Pack((bits >> 63) != 0, biased, kept);
   return true;
@@ -99,6 +99,34 @@ bool FastDecimalToReal6(std::uint64_t digits, int exponent10, bool negative, Rea
   if (exponent10 < -22 || (digits >> 53) != 0) return false;
   const double quotient = static_cast<double>(digits) / kDoublePowers[-exponent10];
   return RoundEstimate(negative ? -quotient : quotient, 2, out);
+}
+
+bool FastTextToReal(std::string_view text, Real6* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const start = p;
+  const char* point = nullptr;
+  std::uint64_t digits = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
+    } else {
+      return false;
+    }
+  }
+  const auto length = static_cast<std::size_t>(end - start);
+  if (length == 0 || length - (point != nullptr ? 1 : 0) > 19) return false;
+  const int exponent10 = point != nullptr ? -static_cast<int>(end - point - 1) : 0;
+  return FastDecimalToReal6(digits, exponent10, negative, out);
 }
 
 bool FastRealRoot(Real6 a, Real6 n, Real6* out) {

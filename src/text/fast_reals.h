@@ -8,6 +8,7 @@
 #define TURNCONV_TEXT_FAST_REALS_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/real6.h"
 
@@ -18,6 +19,11 @@ namespace turnconv {
 /// Real6 (ties away from zero). False, leaving `out` alone, near a boundary
 /// of either rounding and for digits or exponents outside what it covers.
 bool FastDecimalToReal6(std::uint64_t digits, int exponent10, bool negative, Real6* out);
+
+/// TextToReal of a plain decimal: leading blanks, an optional sign, at
+/// most 19 digits with at most one point among them. False for any other
+/// text (an exponent, a letter, more digits), and near a boundary.
+bool FastTextToReal(std::string_view text, Real6* out);
 
 /// RealRoot(a, n) for n = 3.0, the cube root of a mass: exp(ln(a) * (1/3))
 /// at 64 bits, rounded to a Real6. Holds for any such route whose 64-bit

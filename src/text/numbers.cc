@@ -254,6 +254,8 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad) {
 }
 
 Real6 TextToReal(std::string_view text) {
+  Real6 plain;
+  if (FastTextToReal(text, &plain)) return plain;
   text = SkipBlanks(text);
   std::size_t p = 0;
   bool negative = false;
