@@ -397,5 +397,42 @@ TEST(FastGroupColumnsTest, RandomGroups) {
               static_cast<unsigned long long>(quick));
 }
 
+
+void CheckTwoDecimals(const Real6& x) {
+  SCOPED_TRACE(Hex(x));
+  std::string quick = "x";
+  if (FastTwoDecimalText(x, &quick)) {
+    EXPECT_EQ(quick, "x" + RealToText(x, 1, 2));
+  } else {
+    EXPECT_EQ(quick, "x");
+  }
+}
+
+TEST(FastTwoDecimalTextTest, HalfwayHundredthsAndTheirNeighbours) {
+  for (const char* text : {"0", "0.125", "2.675", "0.005", "-0.005", "-0.004", "99.999", "1.005",
+                           "12.345", "1234.5", "-3", "549755813887.5", "1e12", "1e-30", "0.0049999"})
+    CheckTwoDecimals(TextToReal(text));
+  // (2j + 1) / 200, halfway between two hundredths, as stored: exactly
+  // halfway only where a Real6 holds it, else next to it.
+  for (std::uint64_t j = 0; j < 20000; j += 7) {
+    const Real6 x = ToReal6(RoundQuotient(2 * j + 1, 0, 200), false);
+    CheckTwoDecimals(x);
+    CheckTwoDecimals(Negated(x));
+    CheckTwoDecimals(Real6::FromParts(false, x.Exponent(), x.Significand() + 1));
+    CheckTwoDecimals(Real6::FromParts(false, x.Exponent(), x.Significand() - 1));
+  }
+}
+
+TEST(FastTwoDecimalTextTest, RandomValues) {
+  std::mt19937_64 random(43);
+  const std::uint64_t cases = RandomCases(200000) / 4;
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    Real6 x = i % 2 == 0 ? RandomReal(random, -8, 20) : RandomReal(random, -128, 60);
+    if (random() & 1) x = Negated(x);
+    CheckTwoDecimals(x);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace turnconv

@@ -165,6 +165,36 @@ bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
   return true;
 }
 
+bool FastTwoDecimalText(Real6 x, std::string* out) {
+  std::uint64_t hundredths = 0;
+  if (!x.IsZero()) {
+    const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
+    if (shift < 1 || shift > 63) return false;
+    // The text rounds |x| to 18 significant digits first, which moves it
+    // by less than 10^-15 of a Significand / 2^shift unit in hundredths
+    // (Significand < 2^40): only a remainder of exactly one half, where
+    // that rounding decides, is left to the exact route.
+    const Wide scaled = Wide{x.Significand()} * 100;
+    const Wide rest = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest == half) return false;
+    hundredths = static_cast<std::uint64_t>(scaled >> shift) + (rest > half ? 1 : 0);
+  }
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  *--p = static_cast<char>('0' + hundredths % 10);
+  *--p = static_cast<char>('0' + hundredths / 10 % 10);
+  *--p = '.';
+  std::uint64_t whole = hundredths / 100;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (!x.IsZero() && x.IsNegative()) *--p = '-';
+  out->append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+  return true;
+}
+
 bool FastDriveValue(Real6 speed, Real6 mass, Real6* out) {
   if (speed.IsZero() || mass.IsZero()) {
     *out = Real6();

@@ -8,6 +8,7 @@
 #define TURNCONV_TEXT_FAST_REALS_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "text/real6.h"
@@ -31,6 +32,11 @@ bool FastTextToReal(std::string_view text, Real6* out);
 /// every other n, for an `a` that is not positive, and when the root lies
 /// too near the halfway point between two Real6 values.
 bool FastRealRoot(Real6 a, Real6 n, Real6* out);
+
+/// Appends RealToText(x, 1, 2) for a value with a fraction part below
+/// 2^39, from its hundredths and the bits below them. False, appending
+/// nothing, for other values and where the hundredths lie exactly halfway.
+bool FastTwoDecimalText(Real6 x, std::string* out);
 
 /// The group columns' drive value, speed / 20.0 * mass, each step at 64
 /// bits and the result rounded to a Real6. False near a boundary.

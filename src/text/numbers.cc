@@ -335,6 +335,7 @@ bool IsPositiveReal(std::string_view text) {
 }
 
 void AppendRealText(Real6 x, std::string* out) {
+  if (FastTwoDecimalText(x, out)) return;
   if (!AppendTwoDecimalText(x, out)) out->append(RealToText(x, 1, 2));
 }
 
