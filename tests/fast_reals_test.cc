@@ -434,5 +434,33 @@ TEST(FastTwoDecimalTextTest, RandomValues) {
   }
 }
 
+
+// The cargo load against its rule: every step stored as a Real6.
+TEST(FastCargoTest, AgreesWithStoringEveryStep) {
+  std::mt19937_64 random(47);
+  const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
+  const char* masses[] = {"1", "0.99", "1.5", "3", "4", "5.5", "1073741823.5", "1073741824", "-8", "0"};
+  const std::uint64_t cases = RandomCases(200000) / 4;
+  std::uint64_t quick = 0;
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    const Real6 mass = i < 1000 ? TextToReal(masses[i % 10]) : RandomReal(random, -2, 32);
+    const Real6 speed = (random() & 1) ? TextToReal("2.5") : TextToReal((random() & 1) ? "0" : "-1");
+    const Real6 shields = (random() & 1) ? TextToReal("1") : Real6();
+    const std::int32_t armament =
+        (random() & 1) ? armaments[random() % 8] : static_cast<std::int32_t>(random() % (std::uint64_t{1} << (random() % 31)));
+    Real6 cargo;
+    if (!FastCargo(speed, armament, shields, mass, &cargo)) continue;
+    ++quick;
+    long double q = mass.Value();
+    if (speed.Value() > 0.0L) q = Round6(q - 1.0L);
+    if (shields.Value() > 0.0L) q = Round6(q - 1.0L);
+    if (armament > 0) q = Round6(q - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
+    q = Round6(q - 1.0L);
+    ASSERT_EQ(Hex(cargo), Hex(Real6::FromLongDouble(q)))
+        << Hex(mass) << " " << armament << " " << Hex(speed) << " " << Hex(shields);
+  }
+  EXPECT_GT(quick, cases / 4);
+}
+
 }  // namespace
 }  // namespace turnconv

@@ -23,14 +23,21 @@ long double ExactPartsBalance(long double mass, long double units, std::int32_t 
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields,
                                  Real6 mass) {
   GroupColumns c;
+  // Far from every rounding boundary, double precision gives the same bits.
+  const Real6 three = Real6::FromParts(false, 130, std::uint64_t{3} << 38);
+  Real6 quick_root;
+  if (FastDriveValue(speed, mass, &c.drive) && FastRealRoot(mass, three, &quick_root) &&
+      FastShieldValue(shields, quick_root, &c.shield) &&
+      FastCargo(speed, armament, shields, mass, &c.cargo)) {
+    c.has_cargo = !c.cargo.IsZero() && !c.cargo.IsNegative();
+    return c;
+  }
   const long double v = speed.Value();
   const long double s = shields.Value();
   const long double m = mass.Value();
-  if (!FastDriveValue(speed, mass, &c.drive))
-    c.drive = Real6::FromLongDouble(v / 20.0L * m);
+  c.drive = Real6::FromLongDouble(v / 20.0L * m);
   const Real6 root = RealRoot(mass, Real6::FromLongDouble(3.0L));
-  if (!FastShieldValue(shields, root, &c.shield))
-    c.shield = Real6::FromLongDouble(s * root.Value() / 3.11L);
+  c.shield = Real6::FromLongDouble(s * root.Value() / 3.11L);
   // Each step of the cargo balance is stored, as the game's tables do.
   const long double units = (v > 0.0L ? 1.0L : 0.0L) + (s > 0.0L ? 1.0L : 0.0L) + 1.0L;
   long double q = ExactPartsBalance(m, units, armament);

@@ -67,6 +67,26 @@ Real6 RoundWhole(std::uint64_t value, bool negative) {
   return Pack(negative, biased, kept);
 }
 
+// A double that holds its value exactly, rounded to a Real6: the first
+// dropped bit set rounds away from zero. Gives false outside the normal
+// Real6 range.
+bool RoundExact(double value, Real6* out) {
+  if (value == 0.0) {
+    *out = Real6();
+    return true;
+  }
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
+  const int carry = static_cast<int>(kept >> 40);
+  kept >>= carry;
+  const int biased = field - 1023 + kBias + carry;
+  if (field == 0 || biased < 1 || biased > 254) return false;
+  *out = Pack((bits >> 63) != 0, biased, kept);
+  return true;
+}
+
 constexpr std::uint64_t kWholePowers[] = {
     1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
     100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
@@ -212,6 +232,21 @@ bool FastShieldValue(Real6 shields, Real6 root, Real6* out) {
   // Two double roundings and 3.11 at 53 bits, against two roundings and
   // 3.11 at 64 bits: within 8 units apart.
   return RoundEstimate(ToDouble(shields) * ToDouble(root) / 3.11, 16, out);
+}
+
+bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out) {
+  const double m = ToDouble(mass);
+  if (!(m >= 1.0 && m < 0x1p30)) return false;
+  // Every step is a whole multiple of the mass's last bit (2^-39 to 2^-10)
+  // and, while the load stays above minus the mass, at most twice the mass
+  // in size: 42 bits hold it, so the double steps are exact, and so are the
+  // stored ones.
+  const bool moves = !speed.IsZero() && !speed.IsNegative();
+  const bool shielded = !shields.IsZero() && !shields.IsNegative();
+  double load = m - ((moves ? 1.0 : 0.0) + (shielded ? 1.0 : 0.0) + 1.0);
+  if (armament > 0) load = (load - 1.0) - static_cast<double>(armament - 1) * 0.5;
+  if (load < -m) return false;
+  return RoundExact(load, out);
 }
 
 }  // namespace turnconv

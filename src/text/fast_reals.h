@@ -46,6 +46,13 @@ bool FastDriveValue(Real6 speed, Real6 mass, Real6* out);
 /// bits and the result rounded to a Real6. False near a boundary.
 bool FastShieldValue(Real6 shields, Real6 root, Real6* out);
 
+/// The group columns' cargo load: the mass less 1.0 for a speed above 0,
+/// 1.0 for shields above 0, 1.0 and (armament - 1) / 2.0 for an armament
+/// above 0, and a last 1.0, each step stored. Holds for masses from 1 to
+/// 2^30 whose load stays above minus the mass, where every step is exact;
+/// false for the others.
+bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out);
+
 }  // namespace turnconv
 
 #endif  // TURNCONV_TEXT_FAST_REALS_H_
