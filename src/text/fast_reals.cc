@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace turnconv {
 
@@ -92,6 +93,11 @@ constexpr std::uint64_t kWholePowers[] = {
     100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
     10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
     100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
+// "00" to "99".
+constexpr char kTwoDigits[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 // 10^0 to 10^22, exact in double.
 constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -194,22 +200,25 @@ bool FastTwoDecimalText(Real6 x, std::string* out) {
     // by less than 10^-15 of a Significand / 2^shift unit in hundredths
     // (Significand < 2^40): only a remainder of exactly one half, where
     // that rounding decides, is left to the exact route.
-    const Wide scaled = Wide{x.Significand()} * 100;
-    const Wide rest = scaled & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
+    const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     if (rest == half) return false;
-    hundredths = static_cast<std::uint64_t>(scaled >> shift) + (rest > half ? 1 : 0);
+    hundredths = (scaled >> shift) + (rest > half ? 1 : 0);
   }
   char buffer[24];
   char* p = buffer + sizeof buffer;
-  *--p = static_cast<char>('0' + hundredths % 10);
-  *--p = static_cast<char>('0' + hundredths / 10 % 10);
-  *--p = '.';
   std::uint64_t whole = hundredths / 100;
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole > 0);
+  p -= 2;
+  std::memcpy(p, kTwoDigits + 2 * (hundredths % 100), 2);
+  *--p = '.';
+  // Two digits at a time, then the leading one when there is one.
+  while (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
   if (!x.IsZero() && x.IsNegative()) *--p = '-';
   out->append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
   return true;
