@@ -150,7 +150,7 @@ TEST(FastDecimalTest, HalfwayPointsRoundAwayFromZero) {
   }
 }
 
-// 19-digit decimals next to a halfway point, some of which the rounding to
+// 19- and 15-digit decimals next to a halfway point, some of which the rounding to
 // 64 bits moves onto it (and so away from zero, although the decimal lies
 // below it), others not.
 TEST(FastDecimalTest, DecimalsNextToHalfwayPoints) {
@@ -161,7 +161,8 @@ TEST(FastDecimalTest, DecimalsNextToHalfwayPoints) {
     // decimal units of 10^-k.
     const std::uint64_t odd = (std::uint64_t{1} << 40) | (random() & ((std::uint64_t{1} << 40) - 1)) | 1;
     const int shift = 20 + static_cast<int>(random() % 30);
-    const int k = 19 - static_cast<int>(std::to_string(odd >> shift).size());
+    // 19 digits, or 15, which the quick route takes.
+    const int k = (i % 2 == 0 ? 19 : 15) - static_cast<int>(std::to_string(odd >> shift).size());
     // digits = h * 10^k, rounded down, and its neighbours.
     const Wide scaled = Wide{odd} * PowerOfTen(k);
     const auto digits = static_cast<std::uint64_t>(scaled >> shift);
