@@ -1,9 +1,9 @@
-// Quick routes to the Real6 results of reading a report number, of the
-// cube root of a mass and of the drive and shield columns. Each works in
-// double precision and integers: an estimate fixes the result wherever it
+// Quick routes to the results of reading a report number, of the cube root
+// of a mass, of the drive, shield and cargo columns and of the two-decimal
+// text. Each works in double precision and integers: an estimate fixes the result wherever it
 // lies far enough from a boundary of the roundings it stands for; near a
-// boundary (a few in ten thousand values) it gives up, and the caller takes
-// its exact step-by-step route.
+// boundary (a few values in a thousand at most) it gives up, and the
+// caller takes its exact step-by-step route.
 #ifndef TURNCONV_TEXT_FAST_REALS_H_
 #define TURNCONV_TEXT_FAST_REALS_H_
 
