@@ -3,7 +3,26 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace turnconv {
+
+namespace {
+
+// The processors this process may run on: a run pinned to one processor
+// (a virtual machine's, or by the user) gains nothing from threads, and
+// switching among them costs it a tenth of its time.
+unsigned UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
 
 TargetQueue::~TargetQueue() { StopThreads(); }
 
@@ -89,7 +108,7 @@ unsigned TargetQueue::PlanThreads() {
   // and it slows down badly when every processor is busy converting.
   unsigned threads = threads_;
   if (threads == 0) {
-    threads = std::thread::hardware_concurrency();
+    threads = UsableProcessors() <= 1 ? 1 : std::thread::hardware_concurrency();
     threads -= threads / 4;
   }
   if (threads < 3) return 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/fast_reals.h"
 #include "text/numbers.h"
 
 namespace turnconv {
@@ -22,6 +23,15 @@ long double ExactPartsBalance(long double mass, long double units, std::int32_t 
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields,
                                  Real6 mass) {
   GroupColumns c;
+  // Far from every rounding boundary, double precision gives the same bits.
+  const Real6 three = Real6::FromParts(false, 130, std::uint64_t{3} << 38);
+  Real6 quick_root;
+  if (FastDriveValue(speed, mass, &c.drive) && FastRealRoot(mass, three, &quick_root) &&
+      FastShieldValue(shields, quick_root, &c.shield) &&
+      FastCargo(speed, armament, shields, mass, &c.cargo)) {
+    c.has_cargo = !c.cargo.IsZero() && !c.cargo.IsNegative();
+    return c;
+  }
   const long double v = speed.Value();
   const long double s = shields.Value();
   const long double m = mass.Value();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "text/fast_reals.h"
+
 namespace turnconv {
 
 namespace {
@@ -252,6 +254,8 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad) {
 }
 
 Real6 TextToReal(std::string_view text) {
+  Real6 plain;
+  if (FastTextToReal(text, &plain)) return plain;
   text = SkipBlanks(text);
   std::size_t p = 0;
   bool negative = false;
@@ -293,6 +297,8 @@ Real6 TextToReal(std::string_view text) {
     p = text.size();
   }
   if (p != text.size()) return Real6();
+  Real6 quick;
+  if (FastDecimalToReal6(mantissa, exponent10, negative, &quick)) return quick;
   long double value = static_cast<long double>(mantissa);
   if (mantissa != 0) {
     if (exponent10 >= 0) value *= PowerOfTen(exponent10);
@@ -329,6 +335,7 @@ bool IsPositiveReal(std::string_view text) {
 }
 
 void AppendRealText(Real6 x, std::string* out) {
+  if (FastTwoDecimalText(x, out)) return;
   if (!AppendTwoDecimalText(x, out)) out->append(RealToText(x, 1, 2));
 }
 
@@ -386,6 +393,12 @@ std::string RealToText(Real6 x, int width, int decimals) {
 }
 
 Real6 RealRoot(Real6 a, Real6 n) {
+  Real6 quick;
+  if (FastRealRoot(a, n, &quick)) return quick;
+  return RealRootStepByStep(a, n);
+}
+
+Real6 RealRootStepByStep(Real6 a, Real6 n) {
   const long double base = a.Value();
   if (!(base > 0.0L)) return Real6();
   const long double inverse = 1.0L / n.Value();

@@ -42,6 +42,10 @@ void AppendRealText(Real6 x, std::string* out);
 /// a to the power 1/n, as exp(ln(a) * (1/n)). 0 when a is not positive.
 Real6 RealRoot(Real6 a, Real6 n);
 
+/// RealRoot without the quick route for cube roots: the reference it is
+/// checked against.
+Real6 RealRootStepByStep(Real6 a, Real6 n);
+
 }  // namespace turnconv
 
 #endif  // TURNCONV_TEXT_NUMBERS_H_

@@ -66,6 +66,11 @@ class Real6 {
     for (std::size_t i = 0; i < bytes.size(); ++i) packed |= std::uint64_t{bytes[i]} << (8 * i);
     return Real6(packed);
   }
+  /// From the sign, the biased exponent (1 to 255) and the 40-bit
+  /// significand with its leading 1, already rounded.
+  static Real6 FromParts(bool negative, int biased_exponent, std::uint64_t significand) {
+    return Pack(negative, biased_exponent, significand);
+  }
 
   long double Value() const {
     if (IsZero()) return 0.0L;

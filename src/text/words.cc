@@ -79,9 +79,12 @@ WordList SplitWords(std::string_view line) {
   // Report lines are 255 characters at most; anything past 4 GB would not
   // have a word's place in 32 bits.
   const std::size_t length = std::min<std::size_t>(line.size(), UINT32_MAX);
-  if (length == 0) return WordList();
   const char* const text = line.data();
+  // One list, returned from every path, is built in place where the caller
+  // keeps it: a copy would read its slots back just after they were
+  // written byte by byte, and wait for those writes.
   WordList words(text);
+  if (length == 0) return words;
   int k = 0;
   const auto add = [&](std::size_t start, std::size_t end) {
     words.start_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(start);

@@ -1,0 +1,261 @@
+#include "text/fast_reals.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace turnconv {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kBias = 129;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 39;
+
+Real6 Pack(bool negative, int biased_exponent, std::uint64_t significand) {
+  return Real6::FromParts(negative, biased_exponent, significand);
+}
+
+// A stored value as a double (exact: 40 bits, and its exponent is well
+// inside the double range).
+double ToDouble(Real6 x) {
+  if (x.IsZero()) return 0.0;
+  const std::uint64_t bits = static_cast<std::uint64_t>(x.Exponent() - kBias + 1023) << 52 |
+                             (x.Significand() & kFractionMask) << 13 |
+                             std::uint64_t{x.IsNegative() ? 1u : 0u} << 63;
+  return std::bit_cast<double>(bits);
+}
+
+// `value` stands for an exact result less than `margin` units of its last
+// bit away. The 13 bits below a Real6's 40 then decide the rounding unless
+// they lie within `margin` units of one half (the exact result could lie
+// on either side of the halfway point, or on it). Gives false there, and
+// at the ends of the Real6 range.
+inline bool RoundEstimate(double value, int margin, Real6* out) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  // Within `margin` of one half: low + margin lies in 0 to 2 * margin.
+  const std::uint64_t low = (significand & 0x1FFF) - 0x1000 + static_cast<std::uint64_t>(margin);
+  if (low <= 2 * static_cast<std::uint64_t>(margin)) return false;
+  // Not a tie: adding one half rounds to nearest, without a branch.
+  std::uint64_t kept = (significand + 0x1000) >> 13;
+  const int carry = static_cast<int>(kept >> 40);
+  kept >>= carry;
+  const int biased = field - 1023 + kBias + carry;
+  if (field == 0 || biased < 1 || biased > 254) return false;
+  *out = Pack((bits >> 63) != 0, biased, kept);
+  return true;
+}
+
+// A whole number below 2^64, exact at 64 bits, rounded to a Real6: the
+// first dropped bit set rounds away from zero.
+Real6 RoundWhole(std::uint64_t value, bool negative) {
+  const int length = 64 - std::countl_zero(value);
+  std::uint64_t kept = 0;
+  if (length <= 40) {
+    kept = value << (40 - length);
+  } else {
+    kept = (value >> (length - 40)) + ((value >> (length - 41)) & 1);
+  }
+  int biased = length - 1 + kBias;
+  if (kept >> 40) {
+    kept >>= 1;
+    ++biased;
+  }
+  return Pack(negative, biased, kept);
+}
+
+// A double that holds its value exactly, rounded to a Real6: the first
+// dropped bit set rounds away from zero. Gives false outside the normal
+// Real6 range.
+bool RoundExact(double value, Real6* out) {
+  if (value == 0.0) {
+    *out = Real6();
+    return true;
+  }
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
+  const int carry = static_cast<int>(kept >> 40);
+  kept >>= carry;
+  const int biased = field - 1023 + kBias + carry;
+  if (field == 0 || biased < 1 || biased > 254) return false;
+  *out = Pack((bits >> 63) != 0, biased, kept);
+  return true;
+}
+
+constexpr std::uint64_t kWholePowers[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
+// "00" to "99".
+constexpr char kTwoDigits[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// 10^0 to 10^22, exact in double.
+constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+bool FastDecimalToReal6(std::uint64_t digits, int exponent10, bool negative, Real6* out) {
+  if (digits == 0) {
+    *out = Real6();
+    return true;
+  }
+  if (exponent10 >= 0) {
+    // A whole number: exact at 64 bits when it fits in them.
+    if (exponent10 > 19) return false;
+    const Wide whole = Wide{digits} * kWholePowers[exponent10];
+    if ((whole >> 64) != 0) return false;
+    *out = RoundWhole(static_cast<std::uint64_t>(whole), negative);
+    return true;
+  }
+  // digits / 10^k with both exact in double: one division gives the
+  // quotient to within half a unit of its last bit, and the 64-bit
+  // quotient lies within 2^-11 of a unit of the exact one.
+  if (exponent10 < -22 || (digits >> 53) != 0) return false;
+  const double quotient = static_cast<double>(digits) / kDoublePowers[-exponent10];
+  return RoundEstimate(negative ? -quotient : quotient, 2, out);
+}
+
+bool FastTextToReal(std::string_view text, Real6* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const start = p;
+  const char* point = nullptr;
+  std::uint64_t digits = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
+    } else {
+      return false;
+    }
+  }
+  const auto length = static_cast<std::size_t>(end - start);
+  if (length == 0 || length - (point != nullptr ? 1 : 0) > 19) return false;
+  const int exponent10 = point != nullptr ? -static_cast<int>(end - point - 1) : 0;
+  return FastDecimalToReal6(digits, exponent10, negative, out);
+}
+
+bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
+  const bool cube = !n.IsZero() && !n.IsNegative() && n.Exponent() == kBias + 1 &&
+                    n.Significand() == 3 * (kLeadingBit >> 1);
+  if (!cube || a.IsZero() || a.IsNegative()) return false;
+  // A candidate from a double cube root; whatever its accuracy, the test
+  // below decides in integers whether it is the rounded root.
+  const double estimate = std::cbrt(ToDouble(a));
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(estimate);
+  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // kept * 2^(exponent - 39)
+  if (kept >> 40) {
+    kept >>= 1;
+    ++exponent;
+  }
+  // The halfway points to the neighbouring Real6 values, in units of a
+  // quarter of the candidate's last bit (the one below a power of two lies
+  // half as far).
+  const std::uint64_t below = 4 * kept - (kept == kLeadingBit ? 1 : 2);
+  const std::uint64_t above = 4 * kept + 2;
+  const Wide below_cubed = Wide{below} * below * below;  // below 2^126
+  const Wide above_cubed = Wide{above} * above * above;
+  // a = Significand * 2^(Exponent - 129 - 39), the cubes count units of
+  // 2^(3 * (exponent - 41)).
+  const int shift = (a.Exponent() - kBias - 39) - 3 * (exponent - 41);
+  if (shift < 0 || shift > 86) return false;
+  const Wide scaled = Wide{a.Significand()} << shift;
+  // The root must lie inside the candidate's rounding interval, 2^-50 away
+  // from its ends (a cube 3 * 2^-50 away), so that a 64-bit route to it
+  // that is that close rounds to the candidate too.
+  if (!(scaled > below_cubed + (below_cubed >> 48) && scaled < above_cubed - (above_cubed >> 48)))
+    return false;
+  *out = Pack(false, exponent + kBias, kept);
+  return true;
+}
+
+bool FastTwoDecimalText(Real6 x, std::string* out) {
+  std::uint64_t hundredths = 0;
+  if (!x.IsZero()) {
+    const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
+    if (shift < 1 || shift > 63) return false;
+    // The text rounds |x| to 18 significant digits first, which moves it
+    // by less than 10^-15 of a Significand / 2^shift unit in hundredths
+    // (Significand < 2^40): only a remainder of exactly one half, where
+    // that rounding decides, is left to the exact route.
+    const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest == half) return false;
+    hundredths = (scaled >> shift) + (rest > half ? 1 : 0);
+  }
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  std::uint64_t whole = hundredths / 100;
+  p -= 2;
+  std::memcpy(p, kTwoDigits + 2 * (hundredths % 100), 2);
+  *--p = '.';
+  // Two digits at a time, then the leading one when there is one.
+  while (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
+  if (!x.IsZero() && x.IsNegative()) *--p = '-';
+  out->append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+  return true;
+}
+
+bool FastDriveValue(Real6 speed, Real6 mass, Real6* out) {
+  if (speed.IsZero() || mass.IsZero()) {
+    *out = Real6();
+    return true;
+  }
+  // Two double roundings, against two at 64 bits: within 4 units apart.
+  return RoundEstimate(ToDouble(speed) / 20.0 * ToDouble(mass), 16, out);
+}
+
+bool FastShieldValue(Real6 shields, Real6 root, Real6* out) {
+  if (shields.IsZero() || root.IsZero()) {
+    *out = Real6();
+    return true;
+  }
+  // Two double roundings and 3.11 at 53 bits, against two roundings and
+  // 3.11 at 64 bits: within 8 units apart.
+  return RoundEstimate(ToDouble(shields) * ToDouble(root) / 3.11, 16, out);
+}
+
+bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out) {
+  const double m = ToDouble(mass);
+  if (!(m >= 1.0 && m < 0x1p30)) return false;
+  // Every step is a whole multiple of the mass's last bit (2^-39 to 2^-10)
+  // and, while the load stays above minus the mass, at most twice the mass
+  // in size: 42 bits hold it, so the double steps are exact, and so are the
+  // stored ones.
+  const bool moves = !speed.IsZero() && !speed.IsNegative();
+  const bool shielded = !shields.IsZero() && !shields.IsNegative();
+  double load = m - ((moves ? 1.0 : 0.0) + (shielded ? 1.0 : 0.0) + 1.0);
+  if (armament > 0) load = (load - 1.0) - static_cast<double>(armament - 1) * 0.5;
+  if (load < -m) return false;
+  return RoundExact(load, out);
+}
+
+}  // namespace turnconv

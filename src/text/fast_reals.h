@@ -1,0 +1,58 @@
+// Quick routes to the results of reading a report number, of the cube root
+// of a mass, of the drive, shield and cargo columns and of the two-decimal
+// text. Each works in double precision and integers: an estimate fixes the result wherever it
+// lies far enough from a boundary of the roundings it stands for; near a
+// boundary (a few values in a thousand at most) it gives up, and the
+// caller takes its exact step-by-step route.
+#ifndef TURNCONV_TEXT_FAST_REALS_H_
+#define TURNCONV_TEXT_FAST_REALS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/real6.h"
+
+namespace turnconv {
+
+/// `digits` times 10^`exponent10`, negated when `negative`, as reading a
+/// report number rounds it: to 64 bits (nearest, ties to even), then to a
+/// Real6 (ties away from zero). False, leaving `out` alone, near a boundary
+/// of either rounding and for digits or exponents outside what it covers.
+bool FastDecimalToReal6(std::uint64_t digits, int exponent10, bool negative, Real6* out);
+
+/// TextToReal of a plain decimal: leading blanks, an optional sign, at
+/// most 19 digits with at most one point among them. False for any other
+/// text (an exponent, a letter, more digits), and near a boundary.
+bool FastTextToReal(std::string_view text, Real6* out);
+
+/// RealRoot(a, n) for n = 3.0, the cube root of a mass: exp(ln(a) * (1/3))
+/// at 64 bits, rounded to a Real6. Holds for any such route whose 64-bit
+/// result lies within 2^-50 of the true cube root, relatively. False for
+/// every other n, for an `a` that is not positive, and when the root lies
+/// too near the halfway point between two Real6 values.
+bool FastRealRoot(Real6 a, Real6 n, Real6* out);
+
+/// Appends RealToText(x, 1, 2) for a value with a fraction part below
+/// 2^39, from its hundredths and the bits below them. False, appending
+/// nothing, for other values and where the hundredths lie exactly halfway.
+bool FastTwoDecimalText(Real6 x, std::string* out);
+
+/// The group columns' drive value, speed / 20.0 * mass, each step at 64
+/// bits and the result rounded to a Real6. False near a boundary.
+bool FastDriveValue(Real6 speed, Real6 mass, Real6* out);
+
+/// The group columns' shield value, shields * root / 3.11, each step at 64
+/// bits and the result rounded to a Real6. False near a boundary.
+bool FastShieldValue(Real6 shields, Real6 root, Real6* out);
+
+/// The group columns' cargo load: the mass less 1.0 for a speed above 0,
+/// 1.0 for shields above 0, 1.0 and (armament - 1) / 2.0 for an armament
+/// above 0, and a last 1.0, each step stored. Holds for masses from 1 to
+/// 2^30 whose load stays above minus the mass, where every step is exact;
+/// false for the others.
+bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_TEXT_FAST_REALS_H_
