@@ -3,6 +3,7 @@
 #ifndef TURNCONV_TESTS_TEST_SUPPORT_H_
 #define TURNCONV_TESTS_TEST_SUPPORT_H_
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -152,7 +153,12 @@ struct BinaryResult {
 /// input; collects its console.
 inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
                               const std::string& input = "") {
-  dir.Write(".stdin", input);
+  // Names of their own, so that runs may start side by side in one
+  // directory from several threads.
+  static std::atomic<int> calls{0};
+  const std::string n = std::to_string(++calls);
+  const std::string stdin_name = ".stdin-" + n, stdout_name = ".stdout-" + n;
+  dir.Write(stdin_name, input);
   BinaryResult result;
 #ifdef _WIN32
   // cmd.exe quotes with double quotes only, and the scratch directory may
@@ -161,18 +167,18 @@ inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::stri
       std::filesystem::absolute(TURNCONV_BINARY).make_preferred().string();
   std::string command = "cd /d \"" + dir.path().string() + "\" && \"" + binary + "\"";
   for (const std::string& arg : args) command += " \"" + arg + "\"";
-  command += " < .stdin > .stdout 2>&1";
+  command += " < " + stdin_name + " > " + stdout_name + " 2>&1";
   result.status = std::system(command.c_str());
 #else
   std::string command = "cd '" + dir.path().string() + "' && '" TURNCONV_BINARY "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " < .stdin > .stdout 2>&1";
+  command += " < " + stdin_name + " > " + stdout_name + " 2>&1";
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  result.console = dir.Read(".stdout");
-  std::filesystem::remove(dir.path() / ".stdin");
-  std::filesystem::remove(dir.path() / ".stdout");
+  result.console = dir.Read(stdout_name);
+  std::filesystem::remove(dir.path() / stdin_name);
+  std::filesystem::remove(dir.path() / stdout_name);
   return result;
 }
 

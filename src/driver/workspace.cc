@@ -77,7 +77,10 @@ class MemoryLock : public FileLock {
 
 void MemoryWorkspace::Record(const std::string& call, const std::string& message) {
   calls.push_back(call);
-  if (!failing_call.empty() && call.compare(0, failing_call.size(), failing_call) == 0)
+  if (failing_call.empty()) return;
+  const bool prefix = failing_call.back() == '*';
+  const std::size_t length = failing_call.size() - (prefix ? 1 : 0);
+  if (prefix ? call.compare(0, length, failing_call, 0, length) == 0 : call == failing_call)
     throw IoError(message, EIO);
 }
 

@@ -117,8 +117,9 @@ class MemoryWorkspace : public Workspace {
   /// "rename <from> <to>", "sync-directory <name>", "remove <name>",
   /// "lock <name>", "wait <name>", "unlock <name>".
   std::vector<std::string> calls;
-  /// Every call whose record begins with this text fails with an
-  /// input/output error (none when empty).
+  /// The call whose record is this text fails with an input/output error;
+  /// a text ending in '*' makes every call fail whose record begins with
+  /// the rest. None when empty.
   std::string failing_call;
 
   ReadStatus ReadFile(const std::string& name, std::string* contents,
