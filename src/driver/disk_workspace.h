@@ -36,7 +36,7 @@ class DiskWorkspace : public Workspace {
 
   /// A source report read from a pipe or a device stops at this size: a
   /// report is some megabytes, and /dev/zero never ends.
-  static constexpr std::size_t kLargestReport = std::size_t{1} << 30;
+  static constexpr std::size_t kLargestReport = std::size_t{256} << 20;
 };
 
 /// Opens the null device on standard input, output and error where they

@@ -148,7 +148,9 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   const int read_error = errno;
   ::close(fd);
   if (!ok && read_error == EFBIG)
-    throw IoError("cannot read the source report " + name + ": it is larger than 1 GiB", EFBIG);
+    throw IoError("cannot read the source report " + name + ": it is larger than " +
+                      std::to_string(kLargestReport >> 20) + " MiB",
+                  EFBIG);
   *error_number = ok ? 0 : read_error;
   file->bytes = *contents;
   file->owner = std::move(contents);
