@@ -19,7 +19,11 @@
 #include "driver/workspace.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <share.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
@@ -149,6 +153,30 @@ struct BinaryResult {
   std::string console;
 };
 
+#ifdef _WIN32
+/// Writes and reads a file through a descriptor that no child process
+/// inherits: a command another thread starts meanwhile would otherwise
+/// hold the file open, and its own command could not open or remove it.
+inline void WriteUninherited(const std::filesystem::path& path, const std::string& bytes) {
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+    return;
+  if (!bytes.empty()) (void)_write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+  _close(fd);
+}
+inline std::string ReadUninherited(const std::filesystem::path& path) {
+  std::string out;
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0)
+    return out;
+  char piece[4096];
+  for (int n; (n = _read(fd, piece, sizeof piece)) > 0;) out.append(piece, static_cast<std::size_t>(n));
+  _close(fd);
+  return out;
+}
+#endif
+
 /// Runs the built turnconv in `dir` with `args` and `input` on its standard
 /// input; collects its console.
 inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
@@ -158,7 +186,11 @@ inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::stri
   static std::atomic<int> calls{0};
   const std::string n = std::to_string(++calls);
   const std::string stdin_name = ".stdin-" + n, stdout_name = ".stdout-" + n;
+#ifdef _WIN32
+  WriteUninherited(dir.path() / stdin_name, input);
+#else
   dir.Write(stdin_name, input);
+#endif
   BinaryResult result;
 #ifdef _WIN32
   // cmd.exe quotes with double quotes only, and the scratch directory may
@@ -176,7 +208,11 @@ inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::stri
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
+#ifdef _WIN32
+  result.console = ReadUninherited(dir.path() / stdout_name);
+#else
   result.console = dir.Read(stdout_name);
+#endif
   std::filesystem::remove(dir.path() / stdin_name);
   std::filesystem::remove(dir.path() / stdout_name);
   return result;

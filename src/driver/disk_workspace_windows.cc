@@ -6,7 +6,13 @@
 #include <process.h>
 #include <share.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+// The system's name for its CreateFileA would rename the workspace's own
+// CreateFile.
+#undef CreateFile
 
 #include <cerrno>
 #include <cstdio>
@@ -187,9 +193,18 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
 
 void DiskWorkspace::Rename(const std::string& from, const std::string& to) {
   // Write-through: the rename is on the disk when the call returns, which
-  // is what flushing the directory does elsewhere.
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw IoError("cannot replace " + to, ErrorNumberOf(GetLastError()));
+  // is what flushing the directory does elsewhere. A file that another
+  // program holds open cannot be replaced; another conversion of the game
+  // that compares names before it waits for the lock, or a virus scanner,
+  // holds it for moments only, so the rename is tried again for a while.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return;
+    const DWORD code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 200)
+      throw IoError("cannot replace " + to, ErrorNumberOf(code));
+    Sleep(10);
+  }
 }
 
 void DiskWorkspace::SyncDirectory(const std::string&) {
@@ -204,7 +219,7 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
   // Without FILE_SHARE_DELETE: the lock file cannot be removed while a
   // conversion holds it, so the next one finds the same file.
   const HANDLE handle =
-      CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
