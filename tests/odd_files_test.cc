@@ -113,6 +113,8 @@ TEST(OddFilesTest, RefusedNamesAndOddFiles) {
        "The target report Nova9.map.lock is the lock file Nova9.map.lock of the game's map file"},
       {"target is a temporary name", nullptr, {"in.rep", "Nova9.map.tmp-77-1"},
        "The target report Nova9.map.tmp-77-1 is a temporary file of the game's map file Nova9.map"},
+      {"target is a temporary name of the backup", nullptr, {"in.rep", "Nova9.map.bak.tmp-77-1"},
+       "The target report Nova9.map.bak.tmp-77-1 is a temporary file of the game's map file"},
       {"target is a dangling link to a temporary name",
        [](const ScratchDir& d) { fs::create_symlink("Nova9.map.tmp-9", d.path() / "out.rep"); },
        {"in.rep", "out.rep"}, "The target report out.rep is a temporary file of the game's map file"},

@@ -11,7 +11,8 @@ GameFiles::GameFiles(Workspace& workspace, std::string game_name, const std::str
       map_(workspace.FollowLinks(map_name)),
       lock_(map_ + ".lock"),
       backup_(map_ + ".bak"),
-      temporary_prefix_(workspace.Location(map_ + ".tmp")) {}
+      temporary_prefix_(workspace.Location(map_ + ".tmp")),
+      backup_temporary_prefix_(workspace.Location(backup_ + ".tmp")) {}
 
 bool GameFiles::Same(const std::string& a, const std::string& b) {
   return workspace_.SameFile(a, b) || workspace_.Location(a) == workspace_.Location(b);
@@ -21,8 +22,10 @@ std::optional<std::string> GameFiles::Describe(const std::string& name) {
   if (Same(name, given_map_) || Same(name, map_)) return "the game's map file " + given_map_;
   if (Same(name, backup_)) return "the backup " + backup_ + " of the game's map file";
   if (Same(name, lock_)) return "the lock file " + lock_ + " of the game's map file";
-  if (workspace_.Location(name).compare(0, temporary_prefix_.size(), temporary_prefix_) == 0)
-    return "a temporary file of the game's map file " + given_map_;
+  const std::string location = workspace_.Location(name);
+  for (const std::string* prefix : {&temporary_prefix_, &backup_temporary_prefix_})
+    if (location.compare(0, prefix->size(), *prefix) == 0)
+      return "a temporary file of the game's map file " + given_map_;
   return std::nullopt;
 }
 

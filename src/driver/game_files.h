@@ -51,7 +51,8 @@ class GameFiles {
   std::string map_;
   std::string lock_;
   std::string backup_;
-  std::string temporary_prefix_;
+  std::string temporary_prefix_;         // of the map's temporary files,
+  std::string backup_temporary_prefix_;  // and of the backup's
   std::unique_ptr<FileLock> held_;
   std::optional<std::string> map_before_;  // until the backup is written
 };
