@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -285,6 +287,40 @@ TEST(OddFilesTest, OutOfMemoryEndsWithAMessage) {
       << limited.console;
   EXPECT_EQ(Snapshot(dir), before);
 #endif
+}
+
+// A run killed at any moment leaves the map file whole: as it was, as the
+// start-up wrote it, or as the finish wrote it, never anything between.
+TEST(OddFilesTest, KilledRunsLeaveAWholeMap) {
+  const auto example = [](const std::string& name) {
+    std::ifstream in(fs::path(TURNCONV_TEST_DATA) / ".." / ".." / "examples" / name,
+                     std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  ScratchDir dir("odd");
+  dir.Write("turn1.rep", example("turn1.rep"));
+  dir.Write("turn2.rep", example("turn2.rep"));
+  // Without the player status's column line turn 2 stops before the
+  // planets, and the stop saves the catalogue as the start-up wrote it.
+  std::string early = example("turn2.rep");
+  const std::size_t column = early.find("D        W        S        C");
+  ASSERT_NE(column, std::string::npos);
+  early[column] = '-';
+  dir.Write("early.rep", early);
+  ASSERT_EQ(testing::RunBinary(dir, {"turn1.rep"}, example("galaxy-size.txt")).status, 0);
+  const auto run = Shell(
+      dir,
+      "cp Kestrel4.map before.map && \"$T\" early.rep x.rep > /dev/null; cp Kestrel4.map start.map; "
+      "cp before.map Kestrel4.map && \"$T\" turn2.rep x.rep > /dev/null; cp Kestrel4.map after.map; "
+      "cmp -s before.map start.map && echo the stop saved nothing new; "
+      "i=0; while [ $i -lt 60 ]; do i=$((i + 1)); cp before.map Kestrel4.map; "
+      "\"$T\" turn2.rep x.rep > /dev/null & sleep 0.00$((i % 10)); kill -9 $! 2>/dev/null; wait; "
+      "cmp -s Kestrel4.map before.map || cmp -s Kestrel4.map start.map || "
+      "cmp -s Kestrel4.map after.map || echo damaged after kill $i; done");
+  EXPECT_EQ(run.console, "");
+  EXPECT_NE(dir.Read("after.map"), dir.Read("start.map"));
 }
 
 // A first run of Nova9 waits at the galaxy-size prompt, holding the game's
