@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -186,7 +187,7 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
   struct stat status {};
   const bool have_mode = ::stat(mode_of.c_str(), &status) == 0 && S_ISREG(status.st_mode);
   const mode_t mode = have_mode ? (status.st_mode & 0777) : 0666;
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
     // O_EXCL: a name that exists, a link included, is never opened.
     const std::string name = beside + ".tmp-" + std::to_string(::getpid()) + "-" +

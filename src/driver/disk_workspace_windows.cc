@@ -14,6 +14,7 @@
 // CreateFile.
 #undef CreateFile
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -178,7 +179,7 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
   // Only the read-only attribute has a meaning here, and a read-only map
   // file could not be replaced at all; the mode is left as it comes.
   (void)mode_of;
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
     const std::string name = beside + ".tmp-" + std::to_string(_getpid()) + "-" +
                              std::to_string(++counter);
