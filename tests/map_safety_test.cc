@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,44 @@ TEST(MapSafetyTest, NamesOfTheGamesFilesAreRefused) {
     EXPECT_NE(console.text().find(Lines({c.message})), std::string::npos) << console.text();
     EXPECT_EQ(workspace.files, before);
     EXPECT_EQ(workspace.calls, std::vector<std::string>{});
+  }
+}
+
+// The same through the built program and the paths of the system: every
+// spelling of the map file's name is refused, and nothing in the directory
+// changes.
+TEST(MapSafetyTest, NamesOfTheGamesFilesAreRefusedThroughAnyPath) {
+  testing::ScratchDir dir("refused");
+  dir.Write("in.rep", Report());
+  ASSERT_EQ(testing::RunBinary(dir, {"in.rep"}, "200\n").status, 0);
+  ASSERT_EQ(testing::RunBinary(dir, {"in.rep"}).status, 0);
+  std::vector<std::vector<std::string>> cases = {
+      {"in.rep", "Nova9.map"},
+      {"in.rep", "./Nova9.map"},
+      {"in.rep", (dir.path() / "Nova9.map").string()},
+      {"in.rep", (dir.path() / ".." / dir.path().filename() / "Nova9.map.bak").string()},
+      {"in.rep", "Nova9.map.lock"},
+      {"in.rep", "Nova9.map.tmp-1-1"},
+#ifdef _WIN32
+      {"in.rep", "NOVA9.MAP"},  // one file whatever the case
+      {"in.rep", ".\\nova9.Map.BAK"},
+#endif
+  };
+  const auto listing = [&dir] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      files[entry.path().filename().string()] = dir.Read(entry.path().filename().string());
+    return files;
+  };
+  const auto before = listing();
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[1]);
+    const auto run = testing::RunBinary(dir, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.console.find("The target report " + args[1] + " is "), std::string::npos)
+        << run.console;
+    EXPECT_NE(run.console.find("game's map file"), std::string::npos) << run.console;
+    EXPECT_EQ(listing(), before);
   }
 }
 
