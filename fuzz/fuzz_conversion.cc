@@ -109,6 +109,12 @@ void CheckRun(const Outcome& run, MemoryWorkspace& workspace, const std::string&
   for (const auto& [name, bytes] : workspace.files) {
     if (name == kSourceName) continue;
     if (!PlainFileName(name)) Fail("a file outside the working directory: " + name, run.console);
+    if (name == map_name + ".bak") {
+      // One step back: the map as this run found it, never anything else.
+      if (map_before == nullptr || bytes != *map_before)
+        Fail("the backup is not the map file the run found", run.console);
+      continue;
+    }
     if (name == map_name) {
       if (bytes.size() % PlanetCatalogue::kRecordSize != 0 &&
           (map_before == nullptr || bytes != *map_before))

@@ -110,7 +110,11 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
   for (int i = 0; i < 24 * 40; ++i) wild_map.push_back(static_cast<char>((i * 131 + 7) % 256));
 
   const std::string all_done = "All done, result in ";
-  const std::set<std::string> converted = {"in.rep", "Nova9.map", "Zorgo012.rep"};
+  // Every run that reads the map leaves the game's lock file; one that
+  // replaces an existing map leaves its backup too.
+  const std::set<std::string> converted = {"in.rep", "Nova9.map", "Nova9.map.lock", "Zorgo012.rep"};
+  std::set<std::string> converted_again = converted;
+  converted_again.insert("Nova9.map.bak");
   const std::set<std::string> untouched = {"in.rep"};
   const struct {
     const char* name;
@@ -143,14 +147,14 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
       {"words of 4000 characters",
        {{"in.rep", Report("Nebrix Trevalor Nova9 Turn 12 Report " + long_word,
                           Lines({"Other Worlds", long_word + " 1 2 3 4", long_word + " " + long_word, ""}))}},
-       "200\n", 0, all_done, {"in.rep", "Nova9.map", "WWWWW012.rep"}},
+       "200\n", 0, all_done, {"in.rep", "Nova9.map", "Nova9.map.lock", "WWWWW012.rep"}},
       {"a map file cut inside its galaxy record", {{"in.rep", Report()}, {"Nova9.map", MapFile(0).substr(0, 23)}},
-       "200\n", 0, all_done, converted},
+       "200\n", 0, all_done, converted_again},
       {"a map file cut inside a planet record", {{"in.rep", Report()}, {"Nova9.map", MapFile(5).substr(0, 24 * 4 + 9)}},
-       "", 0, all_done, converted},
+       "", 0, all_done, converted_again},
       {"a map file of 1001 planets", {{"in.rep", Report()}, {"Nova9.map", MapFile(1001)}}, "", 1,
-       "Map incorrect", {"in.rep", "Nova9.map"}},
-      {"a map file of wild reals", {{"in.rep", Report()}, {"Nova9.map", wild_map}}, "", 0, all_done, converted},
+       "Map incorrect", {"in.rep", "Nova9.map", "Nova9.map.lock"}},
+      {"a map file of wild reals", {{"in.rep", Report()}, {"Nova9.map", wild_map}}, "", 0, all_done, converted_again},
       {"a game name that climbs out", {{"in.rep", Report("Nebrix T ../Nova9 Turn 12 Report Zorgons")}},
        "200\n", 1, "cannot name the map file", untouched},
       {"a game name with a backslash", {{"in.rep", Report("Nebrix T ..\\Nova9 Turn 12 Report Zorgons")}},
@@ -161,9 +165,9 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
        "200\n", 1, "cannot name the target report", untouched},
       {"a race name with a separator and a target given",
        {{"in.rep", Report("Nebrix T Nova9 Turn 12 Report Zo/rg")}}, "200\n", 0, all_done,
-       {"in.rep", "Nova9.map", "out.rep"}, {"in.rep", "out.rep"}},
+       {"in.rep", "Nova9.map", "Nova9.map.lock", "out.rep"}, {"in.rep", "out.rep"}},
       {"a game name of dots", {{"in.rep", Report("Nebrix T .. Turn 12 Report Zorgons")}}, "200\n", 0,
-       all_done, {"in.rep", "...map", "Zorgo012.rep"}},
+       all_done, {"in.rep", "...map", "...map.lock", "Zorgo012.rep"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "driver/stop.h"
@@ -62,6 +64,14 @@ TEST(DiskWorkspaceTest, MappedFilesGiveWhatReadingGives) {
   }
 }
 
+// Nothing but the named files: no temporary file is left.
+std::set<std::string> Listing(const testing::ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 TEST(DiskWorkspaceTest, ReplaceFileSwapsAnExistingFileWhole) {
   testing::ScratchDir dir("disk-replace");
   DiskWorkspace disk;
@@ -69,7 +79,45 @@ TEST(DiskWorkspaceTest, ReplaceFileSwapsAnExistingFileWhole) {
   disk.ReplaceFile(map, "first turn, a longer map file than the next");
   disk.ReplaceFile(map, kAwkwardBytes);
   EXPECT_EQ(dir.Read("Nova9.map"), kAwkwardBytes);
-  EXPECT_FALSE(dir.Exists("Nova9.map.tmp"));
+  EXPECT_EQ(Listing(dir), std::set<std::string>{"Nova9.map"});
+}
+
+// Each temporary file is new and of its own name, also beside one that a
+// run killed meanwhile left behind.
+TEST(DiskWorkspaceTest, TemporaryFilesHaveNamesOfTheirOwn) {
+  testing::ScratchDir dir("disk-temporary");
+  DiskWorkspace disk;
+  const std::string map = (dir.path() / "Nova9.map").string();
+  auto first = disk.CreateTemporary(map, map);
+  auto second = disk.CreateTemporary(map, map);
+  EXPECT_NE(first->name(), second->name());
+  EXPECT_EQ(first->name().rfind(map + ".tmp-", 0), 0u) << first->name();
+  first->Write("left by a killed run");
+  first->Close();
+  second->Close();
+  disk.Remove(second->name());
+  EXPECT_EQ(Listing(dir).size(), 1u);
+  disk.ReplaceFile(map, "map");
+  EXPECT_EQ(dir.Read(std::filesystem::path(first->name()).filename().string()),
+            "left by a killed run");
+  EXPECT_EQ(dir.Read("Nova9.map"), "map");
+}
+
+// Two holders of one lock file: the second is told the lock is busy until
+// the first lets it go; a lock of another name is free meanwhile.
+TEST(DiskWorkspaceTest, LockIsHeldUntilItGoes) {
+  testing::ScratchDir dir("disk-lock");
+  DiskWorkspace disk;
+  const std::string lock = (dir.path() / "Nova9.map.lock").string();
+  std::unique_ptr<FileLock> first, second, other;
+  int error_number = -1;
+  ASSERT_EQ(disk.Lock(lock, false, &first, &error_number), LockStatus::kHeld) << error_number;
+  EXPECT_EQ(disk.Lock(lock, false, &second, &error_number), LockStatus::kBusy);
+  EXPECT_EQ(disk.Lock((dir.path() / "Orion.map.lock").string(), false, &other, &error_number),
+            LockStatus::kHeld);
+  first.reset();
+  EXPECT_EQ(disk.Lock(lock, true, &second, &error_number), LockStatus::kHeld);
+  EXPECT_EQ(dir.Read("Nova9.map.lock"), "");
 }
 
 // A directory of that name cannot be replaced: the error names the failed
@@ -86,7 +134,7 @@ TEST(DiskWorkspaceTest, FailedReplaceSaysWhyAndCleansUp) {
         << error.what();
     EXPECT_NE(error.error_number(), 0);
   }
-  EXPECT_FALSE(dir.Exists("Nova9.map.tmp"));
+  EXPECT_EQ(Listing(dir), std::set<std::string>{"Nova9.map"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Nova9.map" / "inside"));
 }
 

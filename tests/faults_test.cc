@@ -28,9 +28,17 @@ using testing::ScratchDir;
 
 // Three planets; the planets section stores their S and R values, so the
 // map file of a finished run differs from the one written at start-up.
-std::string Report(const std::string& text_map = testing::EmptyTextMap()) {
-  return Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons"}) + testing::StatusAndPlanetTables() +
-         text_map + Lines({"end"});
+// `messages` lines of broadcast text before them make the target report
+// large while the map file stays small.
+std::string Report(const std::string& text_map = testing::EmptyTextMap(), int messages = 0) {
+  std::string broadcast;
+  if (messages > 0) {
+    broadcast = Lines({"", "GLOBAL Messages", ""});
+    for (int i = 0; i < messages; ++i)
+      broadcast += Lines({"Zorgons to all: the border worlds stay ours, line " + std::to_string(i)});
+  }
+  return Lines({"Nebrix Trevalor Nova9 Turn 12 Report Zorgons"}) + broadcast +
+         testing::StatusAndPlanetTables() + text_map + Lines({"end"});
 }
 
 Real6 R(long double v) { return Real6::FromLongDouble(v); }
@@ -61,8 +69,30 @@ std::string FinishedMap(const ScratchDir& dir) {
   return map;
 }
 
+// No temporary file of a map or of its backup is left behind.
 void ExpectNoLeftovers(const ScratchDir& dir) {
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "Nova9.map.tmp")));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// Runs the binary with files limited to 16 blocks of 512 bytes (1 KB
+// blocks in some shells): a write past that fails as on a full disk, with
+// EFBIG. The map files here stay far below it, the target reports of
+// Report(..., 1000) far above.
+testing::BinaryResult RunWithFileLimit(const ScratchDir& dir, const std::vector<std::string>& args,
+                                       const std::string& input) {
+  dir.Write("limited.in", input);
+  std::string command = "cd '" + dir.path().string() + "' && ulimit -f 16 && trap '' XFSZ && '" +
+                        TURNCONV_BINARY + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " < limited.in > limited.out 2>&1";
+  const int raw = std::system(command.c_str());
+  testing::BinaryResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.console = dir.Read("limited.out");
+  std::filesystem::remove(dir.path() / "limited.in");
+  std::filesystem::remove(dir.path() / "limited.out");
+  return result;
 }
 
 TEST(FaultsTest, TargetReportOnAFullDisk) {
@@ -71,19 +101,19 @@ TEST(FaultsTest, TargetReportOnAFullDisk) {
     bool later_run;
     std::string report;
   } cases[] = {
-      {"first run", false, Report()},
-      {"later run", true, Report()},
+      {"first run", false, Report(testing::EmptyTextMap(), 1000)},
+      {"later run", true, Report(testing::EmptyTextMap(), 1000)},
       // A stop that would save the catalogue: the failed report comes first.
-      {"first run ending with a stop", false, Report("")},
+      {"first run ending with a stop", false, Report("", 1000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("faults");
     const std::string before = c.later_run ? FinishedMap(dir) : StartUpMap();
     dir.Write("in.rep", c.report);
-    const auto run = RunBinary(dir, {"in.rep", "/dev/full"}, c.later_run ? "" : "200\n");
+    const auto run = RunWithFileLimit(dir, {"in.rep"}, c.later_run ? "" : "200\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.console.find("cannot write /dev/full: " + ErrorText(ENOSPC)), std::string::npos)
+    EXPECT_NE(run.console.find("cannot write Zorgo012.rep: " + ErrorText(EFBIG)), std::string::npos)
         << run.console;
     EXPECT_EQ(run.console.find("All done"), std::string::npos);
     EXPECT_EQ(dir.Read("Nova9.map"), before);
@@ -92,26 +122,37 @@ TEST(FaultsTest, TargetReportOnAFullDisk) {
 }
 
 TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
-  // A directory where the new map file is written first.
+  // The map file is a link into a directory that does not exist: no lock
+  // can be had there (the run says so and goes on), and the new map file
+  // cannot be made.
   {
     ScratchDir dir("faults");
     dir.Write("in.rep", Report());
-    std::filesystem::create_directory(dir.path() / "Nova9.map.tmp");
+    std::filesystem::create_symlink("gone/Nova9.map", dir.path() / "Nova9.map");
     const auto first = RunBinary(dir, {"in.rep"}, "200\n");
     EXPECT_EQ(first.status, 1);
-    EXPECT_NE(first.console.find("cannot write Nova9.map.tmp: " + ErrorText(EISDIR)), std::string::npos)
+    EXPECT_NE(first.console.find("Cannot lock gone/Nova9.map.lock: " + ErrorText(ENOENT) +
+                                 "; converting without the lock"),
+              std::string::npos)
         << first.console;
-    EXPECT_FALSE(dir.Exists("Nova9.map"));
+    EXPECT_NE(first.console.find("cannot create gone/Nova9.map.tmp-"), std::string::npos)
+        << first.console;
+    EXPECT_NE(first.console.find(ErrorText(ENOENT)), std::string::npos) << first.console;
     EXPECT_FALSE(dir.Exists("Zorgo012.rep"));  // stopped before the target report
   }
+  // A directory where the backup goes: the map file stays as it was.
   {
     ScratchDir dir("faults");
     const std::string before = FinishedMap(dir);
-    std::filesystem::create_directory(dir.path() / "Nova9.map.tmp");
+    std::filesystem::remove(dir.path() / "Nova9.map.bak");
+    std::filesystem::create_directories(dir.path() / "Nova9.map.bak" / "inside");
     const auto later = RunBinary(dir, {"in.rep"});
     EXPECT_EQ(later.status, 1);
-    EXPECT_NE(later.console.find("cannot write Nova9.map.tmp"), std::string::npos) << later.console;
+    EXPECT_NE(later.console.find("cannot replace Nova9.map.bak: "), std::string::npos)
+        << later.console;
     EXPECT_EQ(dir.Read("Nova9.map"), before);
+    EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
+    ExpectNoLeftovers(dir);
   }
   // A directory where the target report goes: the map file written at
   // start-up stays, the finish never comes.
@@ -130,12 +171,16 @@ TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
 
 TEST(FaultsTest, MapFileOnAFullDisk) {
   ScratchDir dir("faults");
-  const std::string before = FinishedMap(dir);
-  std::filesystem::create_symlink("/dev/full", dir.path() / "Nova9.map.tmp");
-  const auto run = RunBinary(dir, {"in.rep"});
+  // The finished map with 800 more planets far away: 19 KB, past the
+  // limit, while the report's three planets keep their records.
+  std::string before = FinishedMap(dir);
+  for (int i = 0; i < 800; ++i) EncodeRecord(MapRecord{R(1000 + i), R(-1000), {}, {}}, &before);
+  dir.Write("Nova9.map", before);
+  const auto run = RunWithFileLimit(dir, {"in.rep"}, "");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.console.find("cannot write Nova9.map.tmp: " + ErrorText(ENOSPC)), std::string::npos)
-      << run.console;
+  // The backup is written first, and fails first.
+  EXPECT_NE(run.console.find("cannot write Nova9.map.bak.tmp-"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find(ErrorText(EFBIG)), std::string::npos) << run.console;
   EXPECT_EQ(dir.Read("Nova9.map"), before);
   EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
   ExpectNoLeftovers(dir);
@@ -144,6 +189,7 @@ TEST(FaultsTest, MapFileOnAFullDisk) {
   const auto next = RunBinary(dir, {"in.rep"});
   EXPECT_EQ(next.status, 0) << next.console;
   EXPECT_EQ(dir.Read("Nova9.map"), before);
+  EXPECT_EQ(dir.Read("Nova9.map.bak"), before);
 }
 
 TEST(FaultsTest, MapFileThatCannotBeRead) {
@@ -171,9 +217,10 @@ TEST(FaultsTest, ConsoleOnAFullDisk) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  // The console fails only at its last flush, after the finish.
+  // The banner is flushed before any file is opened, and fails there: the
+  // run ends before it touches a file.
   EXPECT_EQ(dir.Read("Nova9.map"), before);
-  EXPECT_TRUE(dir.Exists("Zorgo012.rep"));
+  EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
 }
 
 // The report is mapped into memory; another program that shortens it while

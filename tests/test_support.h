@@ -3,6 +3,7 @@
 #ifndef TURNCONV_TESTS_TEST_SUPPORT_H_
 #define TURNCONV_TESTS_TEST_SUPPORT_H_
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,11 @@
 #include "driver/workspace.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <share.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
@@ -148,11 +153,44 @@ struct BinaryResult {
   std::string console;
 };
 
+#ifdef _WIN32
+/// Writes and reads a file through a descriptor that no child process
+/// inherits: a command another thread starts meanwhile would otherwise
+/// hold the file open, and its own command could not open or remove it.
+inline void WriteUninherited(const std::filesystem::path& path, const std::string& bytes) {
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
+    return;
+  if (!bytes.empty()) (void)_write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+  _close(fd);
+}
+inline std::string ReadUninherited(const std::filesystem::path& path) {
+  std::string out;
+  int fd = -1;
+  if (_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0)
+    return out;
+  char piece[4096];
+  for (int n; (n = _read(fd, piece, sizeof piece)) > 0;) out.append(piece, static_cast<std::size_t>(n));
+  _close(fd);
+  return out;
+}
+#endif
+
 /// Runs the built turnconv in `dir` with `args` and `input` on its standard
 /// input; collects its console.
 inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
                               const std::string& input = "") {
-  dir.Write(".stdin", input);
+  // Names of their own, so that runs may start side by side in one
+  // directory from several threads.
+  static std::atomic<int> calls{0};
+  const std::string n = std::to_string(++calls);
+  const std::string stdin_name = ".stdin-" + n, stdout_name = ".stdout-" + n;
+#ifdef _WIN32
+  WriteUninherited(dir.path() / stdin_name, input);
+#else
+  dir.Write(stdin_name, input);
+#endif
   BinaryResult result;
 #ifdef _WIN32
   // cmd.exe quotes with double quotes only, and the scratch directory may
@@ -161,18 +199,22 @@ inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::stri
       std::filesystem::absolute(TURNCONV_BINARY).make_preferred().string();
   std::string command = "cd /d \"" + dir.path().string() + "\" && \"" + binary + "\"";
   for (const std::string& arg : args) command += " \"" + arg + "\"";
-  command += " < .stdin > .stdout 2>&1";
+  command += " < " + stdin_name + " > " + stdout_name + " 2>&1";
   result.status = std::system(command.c_str());
 #else
   std::string command = "cd '" + dir.path().string() + "' && '" TURNCONV_BINARY "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " < .stdin > .stdout 2>&1";
+  command += " < " + stdin_name + " > " + stdout_name + " 2>&1";
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  result.console = dir.Read(".stdout");
-  std::filesystem::remove(dir.path() / ".stdin");
-  std::filesystem::remove(dir.path() / ".stdout");
+#ifdef _WIN32
+  result.console = ReadUninherited(dir.path() / stdout_name);
+#else
+  result.console = dir.Read(stdout_name);
+#endif
+  std::filesystem::remove(dir.path() / stdin_name);
+  std::filesystem::remove(dir.path() / stdout_name);
   return result;
 }
 

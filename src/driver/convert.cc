@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "driver/run.h"
 #include "driver/stop.h"
@@ -81,6 +82,27 @@ class Refusal {
   std::string message_;
 };
 
+// A source or target report that is one of the game's own files would be
+// overwritten by the run, or would be taken for a map; a map file or a
+// target that is a FIFO or a device would keep the run waiting for ever.
+void RefuseGameFiles(GameFiles& game, Workspace& workspace, const std::string& source_name,
+                     const std::string& target_name) {
+  if (auto what = game.Describe(source_name))
+    throw Refusal("The source report " + source_name + " is " + *what +
+                  "; give the report another name. Nothing was written.");
+  if (auto what = game.Describe(target_name))
+    throw Refusal("The target report " + target_name + " is " + *what +
+                  "; give another target name. Nothing was written.");
+  if (workspace.Kind(game.map()) == FileKind::kSpecial)
+    throw Refusal("The map file " + game.map() +
+                  " is no regular file but a FIFO, a device or a socket; a map file cannot be "
+                  "kept there. Nothing was written.");
+  if (workspace.Kind(target_name) == FileKind::kSpecial)
+    throw Refusal("The target report " + target_name +
+                  " is no regular file but a FIFO, a device or a socket; give the name of a "
+                  "file. Nothing was written.");
+}
+
 bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
   WordList words;
   while (true) {
@@ -133,12 +155,16 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
                   const ConversionOptions& options) {
   SayLine(console, kBanner);
   SayLine(console, kVersionLine);
+  // Out before any file is opened: a file that keeps the run waiting must
+  // not keep the banner back too.
+  console.Flush();
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     SayHelp(console);
     return 0;
   }
   if (!args.empty() && args[0] == "--version") return 0;
 
+  std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
   std::unique_ptr<Run> run;
   std::unique_ptr<Output> target;
   bool catalogue_ready = false;
@@ -179,12 +205,17 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       throw Refusal("The target report " + target_name +
                     " is the source report itself; give another target name. Nothing "
                     "was written.");
+    game = std::make_unique<GameFiles>(workspace, run->game_name, run->MapFileName());
+    RefuseGameFiles(*game, workspace, source_name, target_name);
 
+    // Other conversions of the game wait from here until the run ends, so
+    // that each reads the map the one before it wrote.
+    game->Lock(console);
     std::string map_bytes;
-    const ReadStatus map_status =
-        workspace.ReadFile(run->MapFileName(), &map_bytes, &error_number);
+    const ReadStatus map_status = game->ReadMap(&map_bytes, &error_number);
     if (map_status == ReadStatus::kFailed)
-      throw IoError("cannot read the map file " + run->MapFileName(), error_number);
+      throw IoError("cannot read the map file " + game->map(), error_number);
+    run->SetGameFiles(game.get());
     catalogue_ready = true;  // from here a saving stop has a catalogue to save
     if (map_status == ReadStatus::kOk && map_bytes.size() >= PlanetCatalogue::kRecordSize)
       LoadPlanets(*run, map_bytes);
@@ -237,6 +268,14 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       }
     }
     SayIoError(console, error);
+    console.Flush();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // Nothing is saved: the map file keeps what was last written whole.
+    run.reset();
+    target.reset();
+    SayLine(console, "Out of memory: the conversion stopped; the map file keeps what was last "
+                     "written to it");
     console.Flush();
     return 1;
   }

@@ -1,15 +1,9 @@
 #include "driver/disk_workspace.h"
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "driver/stop.h"
 
@@ -56,113 +50,51 @@ void StreamOutput::Close() {
   if (!drained || !ok) throw IoError("cannot write " + name_, error_number);
 }
 
-ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number) {
-  errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-  }
-  contents->clear();
-  // Read straight into the string, sized once from the file's length when
-  // it can be had; a file that grows meanwhile is read on to its end. (A
-  // directory opens too, and gives no length worth trusting; reading it
-  // then fails.)
-  std::size_t expected = 1 << 16;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long length = std::ftell(file);
-    if (length > 0 && length < (1L << 30)) expected = static_cast<std::size_t>(length);
-  }
-  std::rewind(file);
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  std::size_t filled = 0;
-  contents->resize(expected + 1);
-  while (true) {
-    const std::size_t n = std::fread(contents->data() + filled, 1, contents->size() - filled, file);
-    filled += n;
-    if (filled < contents->size()) break;
-    contents->resize(contents->size() * 2);
-  }
-  contents->resize(filled);
-  const bool failed = std::ferror(file) != 0;
-  *error_number = failed ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return failed ? ReadStatus::kFailed : ReadStatus::kOk;
-}
-
-ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
-                                  int* error_number) {
-#ifndef _WIN32
-  // Mapping a report of megabytes costs a tenth of reading it: the system
-  // hands over the pages it holds instead of copying them into fresh
-  // memory, which is slow to come by.
-  errno = 0;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-  }
-  struct stat status {};
-  void* mapped = MAP_FAILED;
-  std::size_t length = 0;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-      status.st_size < (off_t{1} << 30)) {
-    length = static_cast<std::size_t>(status.st_size);
-    int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-    flags |= MAP_POPULATE;  // one call maps every page instead of a fault for each
-#endif
-    mapped = ::mmap(nullptr, length, PROT_READ, flags, fd, 0);
-  }
-  ::close(fd);
-  if (mapped != MAP_FAILED) {
-    file->bytes = std::string_view(static_cast<const char*>(mapped), length);
-    file->owner = std::shared_ptr<const void>(
-        mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
-    *error_number = 0;
-    return ReadStatus::kOk;
-  }
-#endif
-  // Empty, special or huge files, and systems without mappings: read.
-  return Workspace::MapFile(name, file, error_number);
-}
-
-void DiskWorkspace::ReplaceFile(const std::string& name, std::string_view contents) {
-  const std::string temporary = name + ".tmp";
-  errno = 0;
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) throw IoError("cannot write " + temporary, errno);
-  bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-  ok = std::fflush(file) == 0 && ok;
-  int error_number = errno;
-  ok = std::fclose(file) == 0 && ok;
-  if (error_number == 0) error_number = errno;
-  std::error_code ec;
-  if (!ok) {
-    std::filesystem::remove(temporary, ec);
-    throw IoError("cannot write " + temporary, error_number);
-  }
-  // std::filesystem::rename replaces an existing file on Windows too, where
-  // the C library's rename refuses to.
-  std::filesystem::rename(temporary, name, ec);
-  if (ec) {
-    const int rename_error = ec.value();
-    std::filesystem::remove(temporary, ec);
-    throw IoError("cannot replace " + name, rename_error);
-  }
-}
-
-std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
-  errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) throw IoError("cannot create " + name, errno);
-  return std::make_unique<StreamOutput>(file, name, true);
-}
-
 bool DiskWorkspace::SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+FileKind DiskWorkspace::Kind(const std::string& name) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(name, ec);
+  if (status.type() == std::filesystem::file_type::not_found ||
+      status.type() == std::filesystem::file_type::none)
+    return FileKind::kMissing;
+  if (std::filesystem::is_regular_file(status)) return FileKind::kRegular;
+  if (std::filesystem::is_directory(status)) return FileKind::kDirectory;
+  // A link that cannot be followed is missing as far as writing goes, and
+  // the write itself then says what is wrong.
+  if (ec) return FileKind::kMissing;
+  return FileKind::kSpecial;
+}
+
+std::string DiskWorkspace::FollowLinks(const std::string& name) {
+  std::filesystem::path path = name;
+  for (int links = 0;; ++links) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+    if (links == 40) throw IoError("cannot follow the links of " + name, ELOOP);
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) throw IoError("cannot follow the link " + path.string(), ec.value());
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path.string();
+}
+
+std::string DiskWorkspace::Location(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path path = FollowLinks(name);
+  path = std::filesystem::absolute(path, ec);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  std::string location = (ec ? path.lexically_normal() : resolved).string();
+#ifdef _WIN32
+  // Windows file names are the same file whatever their case.
+  for (char& c : location) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : location)
+    if (c == '/') c = '\\';
+#endif
+  return location;
 }
 
 }  // namespace turnconv

@@ -12,18 +12,36 @@
 namespace turnconv {
 
 /// Files on disk, all opened in binary mode: line ends are written as they
-/// stand. A replaced file is written to a temporary file beside it first
-/// and then renamed over the old one.
+/// stand. What differs between systems lies in disk_workspace_posix.cc and
+/// disk_workspace_windows.cc.
 class DiskWorkspace : public Workspace {
  public:
   ReadStatus ReadFile(const std::string& name, std::string* contents,
                       int* error_number) override;
-  /// Maps a regular file into memory where the system can; else reads it.
+  /// Maps a regular file into memory where the system can; else reads it,
+  /// from the one descriptor it opened.
   ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number) override;
-  void ReplaceFile(const std::string& name, std::string_view contents) override;
   std::unique_ptr<Output> CreateFile(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  FileKind Kind(const std::string& name) override;
+  std::string FollowLinks(const std::string& name) override;
+  std::string Location(const std::string& name) override;
+  std::unique_ptr<TemporaryFile> CreateTemporary(const std::string& beside,
+                                                 const std::string& mode_of) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void SyncDirectory(const std::string& name) override;
+  void Remove(const std::string& name) override;
+  LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
+                  int* error_number) override;
+
+  /// A source report read from a pipe or a device stops at this size: a
+  /// report is some megabytes, and /dev/zero never ends.
+  static constexpr std::size_t kLargestReport = std::size_t{256} << 20;
 };
+
+/// Opens the null device on standard input, output and error where they
+/// are closed, so that no file of the run takes their place.
+void OpenClosedStandardStreams();
 
 /// An open C stream as an Output. Failures throw IoError naming `name`.
 /// Writes are gathered and handed to the stream in large pieces: a report

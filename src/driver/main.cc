@@ -2,6 +2,7 @@
 // streams to the conversion core.
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ void CatchShortenedReport(const std::string& report_name) {
 #endif
 
 int main(int argc, char** argv) {
+  turnconv::OpenClosedStandardStreams();
 #ifdef _WIN32
   // The console lines end with CR LF already; a text-mode stdout would
   // make each of them CR CR LF.
@@ -65,5 +67,8 @@ int main(int argc, char** argv) {
     return turnconv::RunConversion(args, workspace, console, std::cin);
   } catch (const turnconv::IoError&) {
     return 1;  // the console itself failed; nothing more can be said
+  } catch (const std::bad_alloc&) {
+    std::fputs("Out of memory\r\n", stdout);
+    return 1;
   }
 }

@@ -56,6 +56,11 @@ bool Run::ReadConsoleLine(std::string* line) {
   return static_cast<bool>(std::getline(input_, *line));
 }
 
-void Run::SaveMap() { workspace_.ReplaceFile(MapFileName(), catalogue.EncodeMap()); }
+void Run::SaveMap() {
+  if (game_files_ != nullptr)
+    game_files_->SaveMap(catalogue.EncodeMap());
+  else
+    workspace_.ReplaceFile(MapFileName(), catalogue.EncodeMap());
+}
 
 }  // namespace turnconv

@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "driver/galaxy_view.h"
+#include "driver/game_files.h"
 #include "driver/output.h"
 #include "driver/stop.h"
 #include "driver/target_queue.h"
@@ -79,6 +80,9 @@ class Run {
   std::string MapFileName() const { return game_name + ".map"; }
   /// Rewrites the map file with the whole catalogue.
   void SaveMap();
+  /// The game's files; the map file is saved through them once set. They
+  /// must outlive the Run.
+  void SetGameFiles(GameFiles* files) { game_files_ = files; }
 
   /// The target report; it must outlive the Run, whose threads write to it.
   void SetTarget(Output* target) {
@@ -91,6 +95,7 @@ class Run {
   std::istream& input_;
   Workspace& workspace_;
   Output* target_ = nullptr;
+  GameFiles* game_files_ = nullptr;
   std::string line_buffer_;
   TargetQueue queue_;
 };

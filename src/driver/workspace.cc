@@ -1,6 +1,38 @@
 #include "driver/workspace.h"
 
+#include <cerrno>
+
+#include "driver/stop.h"
+
 namespace turnconv {
+
+ReadStatus Workspace::MapFile(const std::string& name, FileBytes* file, int* error_number) {
+  auto contents = std::make_shared<std::string>();
+  const ReadStatus status = ReadFile(name, contents.get(), error_number);
+  file->bytes = *contents;
+  file->owner = std::move(contents);
+  return status;
+}
+
+void Workspace::ReplaceFile(const std::string& name, std::string_view contents,
+                            const std::string& mode_of) {
+  std::unique_ptr<TemporaryFile> temporary = CreateTemporary(name, mode_of.empty() ? name : mode_of);
+  try {
+    temporary->Write(contents);
+    // Flushed before the rename: a power cut after it must find the new
+    // bytes under the old name, not an empty or short file.
+    temporary->Sync();
+    temporary->Close();
+    Rename(temporary->name(), name);
+  } catch (...) {
+    const std::string left = temporary->name();
+    temporary.reset();  // closed before it is removed, as Windows needs
+    Remove(left);
+    throw;
+  }
+  // And the directory after it, so that the rename itself lasts.
+  SyncDirectory(name);
+}
 
 namespace {
 
@@ -13,14 +45,43 @@ class MemoryFileOutput : public Output {
   std::string* file_;
 };
 
+class MemoryTemporary : public TemporaryFile {
+ public:
+  MemoryTemporary(MemoryWorkspace& workspace, std::string name)
+      : workspace_(workspace), name_(std::move(name)) {}
+  const std::string& name() const override { return name_; }
+  void Write(std::string_view bytes) override {
+    workspace_.Record("write " + name_, "cannot write " + name_);
+    workspace_.files[name_].append(bytes);
+  }
+  void Sync() override { workspace_.Record("sync " + name_, "cannot flush " + name_ + " to the disk"); }
+  void Close() override { workspace_.Record("close " + name_, "cannot write " + name_); }
+
+ private:
+  MemoryWorkspace& workspace_;
+  std::string name_;
+};
+
+class MemoryLock : public FileLock {
+ public:
+  MemoryLock(MemoryWorkspace& workspace, std::string name)
+      : workspace_(workspace), name_(std::move(name)) {}
+  ~MemoryLock() override { workspace_.calls.push_back("unlock " + name_); }
+
+ private:
+  MemoryWorkspace& workspace_;
+  std::string name_;
+};
+
 }  // namespace
 
-ReadStatus Workspace::MapFile(const std::string& name, FileBytes* file, int* error_number) {
-  auto contents = std::make_shared<std::string>();
-  const ReadStatus status = ReadFile(name, contents.get(), error_number);
-  file->bytes = *contents;
-  file->owner = std::move(contents);
-  return status;
+void MemoryWorkspace::Record(const std::string& call, const std::string& message) {
+  calls.push_back(call);
+  if (failing_call.empty()) return;
+  const bool prefix = failing_call.back() == '*';
+  const std::size_t length = failing_call.size() - (prefix ? 1 : 0);
+  if (prefix ? call.compare(0, length, failing_call, 0, length) == 0 : call == failing_call)
+    throw IoError(message, EIO);
 }
 
 ReadStatus MemoryWorkspace::ReadFile(const std::string& name, std::string* contents,
@@ -32,11 +93,8 @@ ReadStatus MemoryWorkspace::ReadFile(const std::string& name, std::string* conte
   return ReadStatus::kOk;
 }
 
-void MemoryWorkspace::ReplaceFile(const std::string& name, std::string_view contents) {
-  files[name] = std::string(contents);
-}
-
 std::unique_ptr<Output> MemoryWorkspace::CreateFile(const std::string& name) {
+  Record("create " + name, "cannot create " + name);
   std::string& file = files[name];
   file.clear();
   return std::make_unique<MemoryFileOutput>(&file);
@@ -44,6 +102,54 @@ std::unique_ptr<Output> MemoryWorkspace::CreateFile(const std::string& name) {
 
 bool MemoryWorkspace::SameFile(const std::string& a, const std::string& b) {
   return a == b && files.count(a) > 0;
+}
+
+FileKind MemoryWorkspace::Kind(const std::string& name) {
+  if (special_files.count(name) > 0) return FileKind::kSpecial;
+  return files.count(name) > 0 ? FileKind::kRegular : FileKind::kMissing;
+}
+
+std::unique_ptr<TemporaryFile> MemoryWorkspace::CreateTemporary(const std::string& beside,
+                                                                const std::string&) {
+  std::string name = beside + ".tmp-" + std::to_string(++temporaries_);
+  Record("create " + name, "cannot create " + name);
+  files[name];
+  return std::make_unique<MemoryTemporary>(*this, std::move(name));
+}
+
+void MemoryWorkspace::Rename(const std::string& from, const std::string& to) {
+  Record("rename " + from + " " + to, "cannot replace " + to);
+  auto it = files.find(from);
+  if (it == files.end()) throw IoError("cannot replace " + to, ENOENT);
+  std::string bytes = std::move(it->second);
+  files.erase(it);
+  files[to] = std::move(bytes);
+}
+
+void MemoryWorkspace::SyncDirectory(const std::string& name) {
+  Record("sync-directory " + name, "cannot flush the directory of " + name + " to the disk");
+}
+
+void MemoryWorkspace::Remove(const std::string& name) {
+  calls.push_back("remove " + name);
+  files.erase(name);
+}
+
+LockStatus MemoryWorkspace::Lock(const std::string& name, bool wait,
+                                 std::unique_ptr<FileLock>* lock, int* error_number) {
+  *error_number = 0;
+  if (locks_unavailable) {
+    *error_number = ENOLCK;
+    return LockStatus::kUnavailable;
+  }
+  if (busy_locks.count(name) > 0) {
+    if (!wait) return LockStatus::kBusy;
+    calls.push_back("wait " + name);
+    busy_locks.erase(name);  // the other conversion ends
+  }
+  calls.push_back("lock " + name);
+  *lock = std::make_unique<MemoryLock>(*this, name);
+  return LockStatus::kHeld;
 }
 
 }  // namespace turnconv

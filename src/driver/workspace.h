@@ -4,8 +4,10 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/output.h"
 
@@ -13,10 +15,37 @@ namespace turnconv {
 
 enum class ReadStatus { kOk, kMissing, kFailed };
 
+/// What a name leads to, its links followed.
+enum class FileKind { kMissing, kRegular, kDirectory, kSpecial };
+
+/// The outcome of asking for a lock: had, held by another conversion, or
+/// not to be had on this file system.
+enum class LockStatus { kHeld, kBusy, kUnavailable };
+
 /// A file read whole: its bytes, kept in memory as long as `owner` lives.
 struct FileBytes {
   std::string_view bytes;
   std::shared_ptr<const void> owner;
+};
+
+/// A lock on a file, held until it is destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+/// A new file with a name of its own beside the file it is to replace.
+/// Write, Sync and Close throw IoError; the file stays until it is renamed
+/// or removed.
+class TemporaryFile {
+ public:
+  virtual ~TemporaryFile() = default;
+  /// Its name, in the directory of the file it replaces.
+  virtual const std::string& name() const = 0;
+  virtual void Write(std::string_view bytes) = 0;
+  /// Puts the bytes written so far on the disk itself.
+  virtual void Sync() = 0;
+  virtual void Close() = 0;
 };
 
 class Workspace {
@@ -27,16 +56,48 @@ class Workspace {
   virtual ReadStatus ReadFile(const std::string& name, std::string* contents,
                               int* error_number) = 0;
   /// As ReadFile, but a workspace may hand out the file's bytes without
-  /// copying them (a report is megabytes). The bytes must not change while
-  /// they are kept.
+  /// copying them (a report is megabytes), and it opens the file once, so
+  /// a pipe gives all it holds. The bytes must not change while they are
+  /// kept.
   virtual ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number);
-  /// Replaces a file as a whole, so that no failure leaves it half written.
-  /// Throws IoError.
-  virtual void ReplaceFile(const std::string& name, std::string_view contents) = 0;
-  /// Creates (or truncates) a file for writing. Throws IoError.
+  /// Creates (or truncates) a regular file for writing. Throws IoError.
   virtual std::unique_ptr<Output> CreateFile(const std::string& name) = 0;
   /// True when both names lead to one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  /// What `name` is.
+  virtual FileKind Kind(const std::string& name) = 0;
+  /// The name of the file that `name` leads to through links of its own;
+  /// `name` itself when it is no link. Throws IoError on a loop.
+  virtual std::string FollowLinks(const std::string& name) = 0;
+  /// The same text for two names exactly when writing through either would
+  /// write in one place, also for files that do not exist yet.
+  virtual std::string Location(const std::string& name) = 0;
+
+  /// A new, empty file of a name no other file has, beside `beside`, with
+  /// the permissions of `mode_of` (the usual ones when it does not exist).
+  /// Throws IoError.
+  virtual std::unique_ptr<TemporaryFile> CreateTemporary(const std::string& beside,
+                                                         const std::string& mode_of) = 0;
+  /// Renames `from` over `to` in one step. Throws IoError.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  /// Puts the directory that holds `name` on the disk, so that a rename in
+  /// it lasts. Throws IoError.
+  virtual void SyncDirectory(const std::string& name) = 0;
+  /// Removes a file, quietly when it cannot.
+  virtual void Remove(const std::string& name) = 0;
+  /// Locks the file `name`, creating it empty when it is missing. With
+  /// `wait`, waits for a lock that another conversion holds; without, gives
+  /// kBusy. kUnavailable (with the error number) where no lock can be had.
+  virtual LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
+                          int* error_number) = 0;
+
+  /// Replaces `name` as a whole and for good: the bytes go to a temporary
+  /// file beside it with the permissions of `mode_of` (`name` when empty),
+  /// which is put on the disk, renamed over `name`, and the directory put
+  /// on the disk after it. A failure before the rename leaves `name` as it
+  /// was and removes the temporary file. Throws IoError.
+  void ReplaceFile(const std::string& name, std::string_view contents,
+                   const std::string& mode_of = {});
 };
 
 /// Files kept in memory, for tests and fuzzing. A created file grows with
@@ -44,12 +105,43 @@ class Workspace {
 class MemoryWorkspace : public Workspace {
  public:
   std::map<std::string, std::string> files;
+  /// Names that are FIFOs or devices.
+  std::set<std::string> special_files;
+  /// Locks another conversion holds: asking for one waits (recorded as
+  /// "wait <name>"), and then it is had.
+  std::set<std::string> busy_locks;
+  /// No lock can be had.
+  bool locks_unavailable = false;
+  /// Every call that changes a file, puts one on the disk or locks, in
+  /// order: "create <name>", "write <name>", "sync <name>", "close <name>",
+  /// "rename <from> <to>", "sync-directory <name>", "remove <name>",
+  /// "lock <name>", "wait <name>", "unlock <name>".
+  std::vector<std::string> calls;
+  /// The call whose record is this text fails with an input/output error;
+  /// a text ending in '*' makes every call fail whose record begins with
+  /// the rest. None when empty.
+  std::string failing_call;
 
   ReadStatus ReadFile(const std::string& name, std::string* contents,
                       int* error_number) override;
-  void ReplaceFile(const std::string& name, std::string_view contents) override;
   std::unique_ptr<Output> CreateFile(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  FileKind Kind(const std::string& name) override;
+  std::string FollowLinks(const std::string& name) override { return name; }
+  std::string Location(const std::string& name) override { return name; }
+  std::unique_ptr<TemporaryFile> CreateTemporary(const std::string& beside,
+                                                 const std::string& mode_of) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void SyncDirectory(const std::string& name) override;
+  void Remove(const std::string& name) override;
+  LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
+                  int* error_number) override;
+
+  /// Records a call; throws IoError with `message` when it is to fail.
+  void Record(const std::string& call, const std::string& message);
+
+ private:
+  int temporaries_ = 0;
 };
 
 }  // namespace turnconv

@@ -1,0 +1,280 @@
+// The disk workspace on POSIX systems: descriptors, fsync, flock.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "driver/disk_workspace.h"
+#include "driver/stop.h"
+
+namespace turnconv {
+
+namespace {
+
+/// Reads what is left of `fd` into `contents`; false (errno set) when a
+/// read fails or the file passes `limit` bytes.
+bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
+  contents->clear();
+  contents->resize(expected + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == contents->size()) {
+      if (filled > limit) {
+        errno = EFBIG;
+        return false;
+      }
+      contents->resize(contents->size() * 2);
+    }
+    const ssize_t n = ::read(fd, contents->data() + filled, contents->size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  contents->resize(filled);
+  return true;
+}
+
+class PosixTemporary : public TemporaryFile {
+ public:
+  PosixTemporary(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixTemporary() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  const std::string& name() const override { return name_; }
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw IoError("cannot write " + name_, errno);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  void Sync() override {
+    if (::fsync(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
+  }
+  void Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw IoError("cannot write " + name_, errno);
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class PosixLock : public FileLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }  // closing it lets the lock go
+
+ private:
+  int fd_;
+};
+
+std::string DirectoryOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+}  // namespace
+
+ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
+                                   int* error_number) {
+  // Never waits on a FIFO: it is not read at all.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  struct stat status {};
+  bool ok = ::fstat(fd, &status) == 0;
+  if (ok && !S_ISREG(status.st_mode)) {
+    ok = false;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  }
+  if (ok) {
+    const std::size_t expected =
+        status.st_size > 0 && status.st_size < (off_t{1} << 30) ? status.st_size : 1 << 16;
+    ok = ReadAll(fd, expected, SIZE_MAX / 4, contents);
+  }
+  *error_number = ok ? 0 : errno;
+  ::close(fd);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
+                                  int* error_number) {
+  // Mapping a report of megabytes costs a tenth of reading it: the system
+  // hands over the pages it holds instead of copying them into fresh
+  // memory, which is slow to come by. The file is opened once: a FIFO
+  // opened twice would lose what the first opening read.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  struct stat status {};
+  void* mapped = MAP_FAILED;
+  std::size_t length = 0;
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && status.st_size > 0 && status.st_size < (off_t{1} << 30)) {
+    length = static_cast<std::size_t>(status.st_size);
+    int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;  // one call maps every page instead of a fault for each
+#endif
+    mapped = ::mmap(nullptr, length, PROT_READ, flags, fd, 0);
+  }
+  if (mapped != MAP_FAILED) {
+    ::close(fd);
+    file->bytes = std::string_view(static_cast<const char*>(mapped), length);
+    file->owner = std::shared_ptr<const void>(
+        mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
+    *error_number = 0;
+    return ReadStatus::kOk;
+  }
+  // Empty, special or huge files, and memory that cannot be mapped: read.
+  auto contents = std::make_shared<std::string>();
+  const bool ok = ReadAll(fd, 1 << 16, kLargestReport, contents.get());
+  const int read_error = errno;
+  ::close(fd);
+  if (!ok && read_error == EFBIG)
+    throw IoError("cannot read the source report " + name + ": it is larger than " +
+                      std::to_string(kLargestReport >> 20) + " MiB",
+                  EFBIG);
+  *error_number = ok ? 0 : read_error;
+  file->bytes = *contents;
+  file->owner = std::move(contents);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
+  // A FIFO without a reader fails at once instead of keeping the run
+  // waiting, and anything but a regular file is left as it is.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) throw IoError("cannot create " + name, errno);
+  struct stat status {};
+  int error_number = 0;
+  if (::fstat(fd, &status) != 0)
+    error_number = errno;
+  else if (!S_ISREG(status.st_mode))
+    error_number = EINVAL;
+  else if (::ftruncate(fd, 0) != 0)
+    error_number = errno;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error_number = errno;
+  std::FILE* file = error_number == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    if (error_number == 0) error_number = errno;
+    ::close(fd);
+    throw IoError("cannot create " + name, error_number);
+  }
+  return std::make_unique<StreamOutput>(file, name, true);
+}
+
+std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string& beside,
+                                                              const std::string& mode_of) {
+  struct stat status {};
+  const bool have_mode = ::stat(mode_of.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  const mode_t mode = have_mode ? (status.st_mode & 0777) : 0666;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0;; ++attempt) {
+    // O_EXCL: a name that exists, a link included, is never opened.
+    const std::string name = beside + ".tmp-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(++counter);
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      // The mode as it was, past the umask. Best effort: a mode the
+      // system refuses leaves the one the file was created with.
+      if (have_mode) (void)::fchmod(fd, mode);
+      return std::make_unique<PosixTemporary>(fd, name);
+    }
+    if (errno != EEXIST || attempt == 100) throw IoError("cannot create " + name, errno);
+  }
+}
+
+void DiskWorkspace::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot replace " + to, errno);
+}
+
+void DiskWorkspace::SyncDirectory(const std::string& name) {
+  const std::string directory = DirectoryOf(name);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error_number = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) error_number = errno;
+    ::close(fd);
+  }
+  // Some file systems cannot flush a directory at all (EINVAL); their
+  // renames last as they can.
+  if (error_number != 0 && error_number != EINVAL)
+    throw IoError("cannot flush the directory " + directory + " to the disk", error_number);
+}
+
+void DiskWorkspace::Remove(const std::string& name) { ::unlink(name.c_str()); }
+
+LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
+                               std::unique_ptr<FileLock>* lock, int* error_number) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A link in the lock's place is not followed: the lock then cannot be
+    // had, and the run goes on without it.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES)  // another player's lock file: reading is enough
+      fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      *error_number = errno;
+      return LockStatus::kUnavailable;
+    }
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      *error_number = S_ISREG(held.st_mode) ? errno : EINVAL;
+      ::close(fd);
+      return LockStatus::kUnavailable;
+    }
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      *error_number = errno;
+      ::close(fd);
+      if (*error_number == EWOULDBLOCK) return LockStatus::kBusy;
+      return LockStatus::kUnavailable;
+    }
+    // A lock file removed and made anew meanwhile is no lock at all: the
+    // next conversion would lock the new one.
+    struct stat named {};
+    if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      *lock = std::make_unique<PosixLock>(fd);
+      *error_number = 0;
+      return LockStatus::kHeld;
+    }
+    ::close(fd);
+  }
+  *error_number = EAGAIN;
+  return LockStatus::kUnavailable;
+}
+
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open gives the lowest free descriptor: this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
+
+}  // namespace turnconv
+#endif  // _WIN32

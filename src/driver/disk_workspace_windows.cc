@@ -1,0 +1,247 @@
+// The disk workspace on Windows: C runtime descriptors for reading and the
+// temporary file, the system's calls for renaming and locking.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <share.h>
+#include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The system's name for its CreateFileA would rename the workspace's own
+// CreateFile.
+#undef CreateFile
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "driver/disk_workspace.h"
+#include "driver/stop.h"
+
+namespace turnconv {
+
+namespace {
+
+/// The C library's error number nearest to a system error code.
+int ErrorNumberOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return ENOLCK;
+    default:
+      return EIO;
+  }
+}
+
+/// Reads what is left of `fd`; false (errno set) on a failed read or past
+/// `limit` bytes.
+bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
+  contents->clear();
+  contents->resize(expected + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == contents->size()) {
+      if (filled > limit) {
+        errno = EFBIG;
+        return false;
+      }
+      contents->resize(contents->size() * 2);
+    }
+    const std::size_t room = contents->size() - filled;
+    const int n = _read(fd, contents->data() + filled,
+                        static_cast<unsigned>(room < (1u << 30) ? room : (1u << 30)));
+    if (n < 0) return false;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  contents->resize(filled);
+  return true;
+}
+
+class WindowsTemporary : public TemporaryFile {
+ public:
+  WindowsTemporary(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~WindowsTemporary() override {
+    if (fd_ >= 0) _close(fd_);
+  }
+  const std::string& name() const override { return name_; }
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const unsigned piece = static_cast<unsigned>(bytes.size() < (1u << 30) ? bytes.size() : (1u << 30));
+      const int n = _write(fd_, bytes.data(), piece);
+      if (n < 0) throw IoError("cannot write " + name_, errno);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  void Sync() override {
+    // _commit is FlushFileBuffers on the file's handle.
+    if (_commit(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
+  }
+  void Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (_close(fd) != 0) throw IoError("cannot write " + name_, errno);
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class WindowsLock : public FileLock {
+ public:
+  explicit WindowsLock(HANDLE handle) : handle_(handle) {}
+  ~WindowsLock() override { CloseHandle(handle_); }  // closing it lets the lock go
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
+                                   int* error_number) {
+  int fd = -1;
+  if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  struct _stat64 status {};
+  bool ok = _fstat64(fd, &status) == 0;
+  if (ok && (status.st_mode & _S_IFMT) != _S_IFREG) {
+    ok = false;
+    errno = (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+  }
+  if (ok) {
+    const std::size_t expected =
+        status.st_size > 0 && status.st_size < (1LL << 30) ? status.st_size : 1 << 16;
+    ok = ReadAll(fd, expected, SIZE_MAX / 4, contents);
+  }
+  *error_number = ok ? 0 : errno;
+  _close(fd);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
+                                  int* error_number) {
+  // Read from the one descriptor opened: a pipe opened twice would lose
+  // what the first opening read.
+  int fd = -1;
+  if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  struct _stat64 status {};
+  std::size_t expected = 1 << 16;
+  if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG &&
+      status.st_size > 0 && status.st_size < (1LL << 30))
+    expected = static_cast<std::size_t>(status.st_size);
+  auto contents = std::make_shared<std::string>();
+  const bool ok = ReadAll(fd, expected, kLargestReport, contents.get());
+  const int read_error = errno;
+  _close(fd);
+  if (!ok && read_error == EFBIG)
+    throw IoError("cannot read the source report " + name + ": it is larger than " +
+                      std::to_string(kLargestReport >> 20) + " MiB",
+                  EFBIG);
+  *error_number = ok ? 0 : read_error;
+  file->bytes = *contents;
+  file->owner = std::move(contents);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) throw IoError("cannot create " + name, errno);
+  return std::make_unique<StreamOutput>(file, name, true);
+}
+
+std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string& beside,
+                                                              const std::string& mode_of) {
+  // Only the read-only attribute has a meaning here, and a read-only map
+  // file could not be replaced at all; the mode is left as it comes.
+  (void)mode_of;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = beside + ".tmp-" + std::to_string(_getpid()) + "-" +
+                             std::to_string(++counter);
+    int fd = -1;
+    const int failed = _sopen_s(&fd, name.c_str(),
+                                _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                                _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (failed == 0) return std::make_unique<WindowsTemporary>(fd, name);
+    if (errno != EEXIST || attempt == 100) throw IoError("cannot create " + name, errno);
+  }
+}
+
+void DiskWorkspace::Rename(const std::string& from, const std::string& to) {
+  // Write-through: the rename is on the disk when the call returns, which
+  // is what flushing the directory does elsewhere. A file that another
+  // program holds open cannot be replaced; another conversion of the game
+  // that compares names before it waits for the lock, or a virus scanner,
+  // holds it for moments only, so the rename is tried again for a while.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return;
+    const DWORD code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 200)
+      throw IoError("cannot replace " + to, ErrorNumberOf(code));
+    Sleep(10);
+  }
+}
+
+void DiskWorkspace::SyncDirectory(const std::string&) {
+  // A directory cannot be flushed on its own here; the rename wrote
+  // through already.
+}
+
+void DiskWorkspace::Remove(const std::string& name) { DeleteFileA(name.c_str()); }
+
+LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
+                               std::unique_ptr<FileLock>* lock, int* error_number) {
+  // Without FILE_SHARE_DELETE: the lock file cannot be removed while a
+  // conversion holds it, so the next one finds the same file.
+  const HANDLE handle =
+      ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error_number = ErrorNumberOf(GetLastError());
+    return LockStatus::kUnavailable;
+  }
+  OVERLAPPED where {};
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (!LockFileEx(handle, flags, 0, 1, 0, &where)) {
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockStatus::kBusy;
+    *error_number = ErrorNumberOf(code);
+    return LockStatus::kUnavailable;
+  }
+  *lock = std::make_unique<WindowsLock>(handle);
+  *error_number = 0;
+  return LockStatus::kHeld;
+}
+
+void OpenClosedStandardStreams() {}
+
+}  // namespace turnconv
+#endif  // _WIN32

@@ -1,0 +1,62 @@
+#include "driver/game_files.h"
+
+#include <cstring>
+
+namespace turnconv {
+
+GameFiles::GameFiles(Workspace& workspace, std::string game_name, const std::string& map_name)
+    : workspace_(workspace),
+      game_name_(std::move(game_name)),
+      given_map_(map_name),
+      map_(workspace.FollowLinks(map_name)),
+      lock_(map_ + ".lock"),
+      backup_(map_ + ".bak"),
+      temporary_prefix_(workspace.Location(map_ + ".tmp")),
+      backup_temporary_prefix_(workspace.Location(backup_ + ".tmp")) {}
+
+bool GameFiles::Same(const std::string& a, const std::string& b) {
+  return workspace_.SameFile(a, b) || workspace_.Location(a) == workspace_.Location(b);
+}
+
+std::optional<std::string> GameFiles::Describe(const std::string& name) {
+  if (Same(name, given_map_) || Same(name, map_)) return "the game's map file " + given_map_;
+  if (Same(name, backup_)) return "the backup " + backup_ + " of the game's map file";
+  if (Same(name, lock_)) return "the lock file " + lock_ + " of the game's map file";
+  const std::string location = workspace_.Location(name);
+  for (const std::string* prefix : {&temporary_prefix_, &backup_temporary_prefix_})
+    if (location.compare(0, prefix->size(), *prefix) == 0)
+      return "a temporary file of the game's map file " + given_map_;
+  return std::nullopt;
+}
+
+void GameFiles::Lock(Output& console) {
+  int error_number = 0;
+  LockStatus status = workspace_.Lock(lock_, false, &held_, &error_number);
+  if (status == LockStatus::kBusy) {
+    console.Write("Waiting for another conversion of " + game_name_ + " to finish (it holds " +
+                  lock_ + ")\r\n");
+    console.Flush();
+    status = workspace_.Lock(lock_, true, &held_, &error_number);
+  }
+  if (status == LockStatus::kUnavailable) {
+    console.Write("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
+                  std::to_string(error_number) + "); converting without the lock, so no other "
+                  "conversion of " + game_name_ + " may run meanwhile\r\n");
+  }
+}
+
+ReadStatus GameFiles::ReadMap(std::string* contents, int* error_number) {
+  const ReadStatus status = workspace_.ReadFile(map_, contents, error_number);
+  if (status == ReadStatus::kOk) map_before_ = *contents;
+  return status;
+}
+
+void GameFiles::SaveMap(std::string_view contents) {
+  if (map_before_) {
+    workspace_.ReplaceFile(backup_, *map_before_, map_);
+    map_before_.reset();
+  }
+  workspace_.ReplaceFile(map_, contents);
+}
+
+}  // namespace turnconv

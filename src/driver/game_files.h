@@ -1,0 +1,62 @@
+// The files a conversion keeps for its game beside the map file: the lock
+// that keeps other conversions of the game waiting while this one runs,
+// and the backup of the map as the run found it.
+#ifndef TURNCONV_DRIVER_GAME_FILES_H_
+#define TURNCONV_DRIVER_GAME_FILES_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/output.h"
+#include "driver/workspace.h"
+
+namespace turnconv {
+
+/// The map file of one game and the files kept beside it. A map file that
+/// is a link is followed: its lock, backup and temporary files lie beside
+/// the file it leads to, named after that file.
+class GameFiles {
+ public:
+  /// `map_name` as the game names it. Throws IoError when its links loop.
+  GameFiles(Workspace& workspace, std::string game_name, const std::string& map_name);
+
+  /// The map file the run reads and replaces.
+  const std::string& map() const { return map_; }
+  const std::string& lock() const { return lock_; }
+  const std::string& backup() const { return backup_; }
+
+  /// What `name` is among the files of the game, through any path or
+  /// link ("the game's map file Nova9.map", ...); nothing when it is none.
+  std::optional<std::string> Describe(const std::string& name);
+  /// Takes the game's lock for as long as this lives. Says on `console`,
+  /// once, that it waits for another conversion, or that it goes on
+  /// without a lock where none can be had.
+  void Lock(Output& console);
+  /// Reads the map file; a missing one is kMissing. Keeps the bytes for
+  /// the backup.
+  ReadStatus ReadMap(std::string* contents, int* error_number);
+  /// Replaces the map file with `contents`. The first time, the map as the
+  /// run read it becomes the backup first.
+  void SaveMap(std::string_view contents);
+
+ private:
+  /// True when both names lead to one place.
+  bool Same(const std::string& a, const std::string& b);
+
+  Workspace& workspace_;
+  std::string game_name_;
+  std::string given_map_;  // the name the game gives, maybe a link
+  std::string map_;
+  std::string lock_;
+  std::string backup_;
+  std::string temporary_prefix_;         // of the map's temporary files,
+  std::string backup_temporary_prefix_;  // and of the backup's
+  std::unique_ptr<FileLock> held_;
+  std::optional<std::string> map_before_;  // until the backup is written
+};
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_DRIVER_GAME_FILES_H_
