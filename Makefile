@@ -51,7 +51,7 @@ clean:
 # finds acorn through NODE_PATH).
 WEB_BUILD ?= build/web
 web:
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(WEB_CMAKE_ARGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The page: $(abspath $(WEB_BUILD))/turnconv.html"
 

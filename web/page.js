@@ -261,7 +261,9 @@
         if (game !== null && bytesToText(nameBytes) === game + '.map') {
           // The map as the run left it: kept for the game's next report.
           if (!sameBytes(bytes, mapBefore)) maps.put(game, bytes);
-        } else if (name !== report.name) {
+        } else if (name !== report.name &&
+                   !(game !== null && bytesToText(nameBytes).startsWith(game + '.map'))) {
+          // (The map's backup and lock stay behind: the page keeps the map itself.)
           produced.push({ name, bytes });
         }
       }

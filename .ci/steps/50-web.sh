@@ -22,7 +22,7 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${need[@]}" </dev/null
 fi
 
-make web WEB_BUILD="$web_build" JOBS="$jobs"
+make web WEB_BUILD="$web_build" JOBS="$jobs" WEB_CMAKE_ARGS=-DTURNCONV_WERROR=ON
 built=$(date +%s)
 
 # Debian's Selenium belongs to Debian's Python, whatever python3 comes first

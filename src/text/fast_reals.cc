@@ -10,6 +10,19 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
+// The bits of a double and back (std::bit_cast is missing from some
+// standard libraries the page is built with).
+double DoubleOfBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+std::uint64_t BitsOfDouble(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 constexpr int kBias = 129;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 39;
@@ -25,7 +38,7 @@ double ToDouble(Real6 x) {
   const std::uint64_t bits = static_cast<std::uint64_t>(x.Exponent() - kBias + 1023) << 52 |
                              (x.Significand() & kFractionMask) << 13 |
                              std::uint64_t{x.IsNegative() ? 1u : 0u} << 63;
-  return std::bit_cast<double>(bits);
+  return DoubleOfBits(bits);
 }
 
 // `value` stands for an exact result less than `margin` units of its last
@@ -34,7 +47,7 @@ double ToDouble(Real6 x) {
 // on either side of the halfway point, or on it). Gives false there, and
 // at the ends of the Real6 range.
 inline bool RoundEstimate(double value, int margin, Real6* out) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t bits = BitsOfDouble(value);
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   // Within `margin` of one half: low + margin lies in 0 to 2 * margin.
@@ -76,7 +89,7 @@ bool RoundExact(double value, Real6* out) {
     *out = Real6();
     return true;
   }
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t bits = BitsOfDouble(value);
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
@@ -162,7 +175,7 @@ bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
   // A candidate from a double cube root; whatever its accuracy, the test
   // below decides in integers whether it is the rounded root.
   const double estimate = std::cbrt(ToDouble(a));
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(estimate);
+  const std::uint64_t bits = BitsOfDouble(estimate);
   const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
   int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // kept * 2^(exponent - 39)
