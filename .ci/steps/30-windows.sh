@@ -6,21 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 windows_build=build/windows
 linux_build=${LINUX_BUILD:-build/release}
 
-need=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-command -v wine >/dev/null || need+=(wine)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-command -v groff >/dev/null || need+=(groff-base)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update </dev/null
-  apt-get install -y --no-install-recommends "${need[@]}" </dev/null
-fi
+tools/install-deps windows </dev/null
 
 wine=/usr/lib/wine/wine64
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
