@@ -76,11 +76,15 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# The Wine server is started first, detached from the test runner's pipes
-# (one that is already running for this build is used as it is).
+# The prefix's first start runs to its end, then the Wine server is started
+# for the tests, detached from the test runner's pipes, and the prefix's
+# services once (see .ci/steps/30-windows.sh).
 test-windows: windows
-	-$(WINE_ENV) $(WINESERVER) -p </dev/null >/dev/null 2>&1
+	-$(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1
 	$(WINE_ENV) $(WINE) wineboot -i </dev/null >/dev/null 2>&1
+	$(WINE_ENV) $(WINESERVER) -w
+	$(WINE_ENV) $(WINESERVER) -p </dev/null >/dev/null
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1; exit $$status
 

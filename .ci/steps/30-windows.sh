@@ -28,14 +28,23 @@ for dll in $dlls; do
 done
 
 # One Wine prefix for this build, and one server for the whole step. The
-# server is started here with its output sent nowhere: a server that the
-# first test started would hold the test runner's pipes open after the test.
+# prefix's first start (its creation, then its services) runs to its very
+# end before the server that the tests share is started: a server cannot
+# start for a prefix that does not exist yet, and without one every test
+# process would start a server and the prefix's services of its own, many
+# at once. That server is started here with its output in a file: a server
+# that a test started would hold the test runner's pipes open after the
+# test.
 export WINEPREFIX="$PWD/$windows_build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-"$wineserver" -p </dev/null >/dev/null 2>&1 || true  # or one running for this build already
-trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wineserver" -k </dev/null >/dev/null 2>&1 || true  # one left by an earlier run
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
+"$wineserver" -w
+"$wineserver" -p </dev/null >"$windows_build/wineserver.log" 2>&1 ||
+  { echo "the Wine server does not start:" >&2; cat "$windows_build/wineserver.log" >&2; exit 1; }
+trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot </dev/null >/dev/null 2>&1  # the services, once
 
 ctest --test-dir "$windows_build" --output-on-failure -j "$jobs" --timeout 600
 
