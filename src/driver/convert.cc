@@ -42,9 +42,13 @@ void SayHelp(Output& console) {
            "  --version    the version",
            "  --           ends the options: a file name that begins with - goes",
            "               after it (a lone - is a file name anywhere)",
+           "Options may stand before or after the names. Any other argument that",
+           "begins with - is an unknown option; it, or a third name, gives the usage",
+           "message and status 2.",
            "",
-           "Exit status: 0 when the conversion ran to its end, 2 for a wrong command",
-           "line, 1 for any other stop or an input/output failure."})
+           "Exit status: 0 when the conversion ran to its end (or after --help or",
+           "--version), 2 for a wrong command line, 1 for any other stop or an",
+           "input/output failure (also when this help cannot be written)."})
     SayLine(console, line);
 }
 
