@@ -1,15 +1,27 @@
-# Thin wrapper around CMake and CTest.
+# Thin wrapper around CMake and CTest. Every target installs the Debian
+# packages it needs first when they are missing (tools/install-deps).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 EXAMPLE_DIR ?= /tmp/turnconv-example
+# More configure options for every build, for instance -DTURNCONV_WERROR=ON.
+CMAKE_FLAGS ?=
+DEPS = tools/install-deps
 
-.PHONY: all build test sanitize tsan example clean web
+.PHONY: all build program test sanitize tsan example clean web
 
 all: build
 
+# The program alone: no GoogleTest needed.
+program:
+	$(DEPS) program
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target turnconv
+
+# The program and the tests.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(DEPS) test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds everything and runs every test.
@@ -18,7 +30,8 @@ test: build
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTURNCONV_SANITIZE=ON
+	$(DEPS) test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTURNCONV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -27,14 +40,15 @@ sanitize:
 # several threads.
 TSAN_BUILD ?= build/tsan
 tsan:
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTURNCONV_TSAN=ON
+	$(DEPS) test
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTURNCONV_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Converts turn one of the example game in a scratch directory; the galaxy
 # size that a game's first run asks for is typed from examples/galaxy-size.txt.
-example: build
+example: program
 	rm -rf $(EXAMPLE_DIR) && mkdir -p $(EXAMPLE_DIR)
 	cp examples/turn1.rep $(EXAMPLE_DIR)/
 	cd $(EXAMPLE_DIR) && $(abspath $(BUILD))/turnconv turn1.rep <$(CURDIR)/examples/galaxy-size.txt
@@ -66,15 +80,20 @@ WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
 .PHONY: windows test-windows package-windows
 
 windows:
+	$(DEPS) windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# The Wine server is started first, detached from the test runner's pipes
-# (one that is already running for this build is used as it is).
+# The prefix's first start runs to its end, then the Wine server is started
+# for the tests, detached from the test runner's pipes, and the prefix's
+# services once (see .ci/steps/30-windows.sh).
 test-windows: windows
-	-$(WINE_ENV) $(WINESERVER) -p </dev/null >/dev/null 2>&1
+	-$(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1
 	$(WINE_ENV) $(WINE) wineboot -i </dev/null >/dev/null 2>&1
+	$(WINE_ENV) $(WINESERVER) -w
+	$(WINE_ENV) $(WINESERVER) -p </dev/null >/dev/null
+	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1; exit $$status
 
@@ -96,7 +115,7 @@ FUZZ_ARGS ?=
 
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTURNCONV_FUZZ=ON -DTURNCONV_TESTS=OFF
+	  -DTURNCONV_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target turnconv_fuzzer
 	mkdir -p $(FUZZ_BUILD)/corpus-work $(FUZZ_BUILD)/artifacts
 	cd $(FUZZ_BUILD) && ./turnconv_fuzzer -fork=$(FUZZ_JOBS) -ignore_crashes=1 \

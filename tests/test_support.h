@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -14,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "driver/convert.h"
 #include "driver/workspace.h"
@@ -133,17 +134,19 @@ class ScratchDir {
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
- private:
-  static int& Counter() {
-    static int counter = 0;
-    return counter;
-  }
+  /// This test process's id.
   static long ProcessId() {
 #ifdef _WIN32
     return static_cast<long>(_getpid());
 #else
     return static_cast<long>(getpid());
 #endif
+  }
+
+ private:
+  static std::atomic<int>& Counter() {
+    static std::atomic<int> counter{0};
+    return counter;
   }
   std::filesystem::path path_;
 };
@@ -177,44 +180,79 @@ inline std::string ReadUninherited(const std::filesystem::path& path) {
 }
 #endif
 
+namespace internal {
+
+/// A file of its own in the temporary directory for each started child,
+/// so that children started side by side never share one; removed when it
+/// goes.
+class ChildFile {
+ public:
+  explicit ChildFile(const char* role) {
+    static std::atomic<unsigned> counter{0};
+    path_ = std::filesystem::absolute(std::filesystem::temp_directory_path()) /
+            ("turnconv-child-" + std::to_string(ScratchDir::ProcessId()) + "-" +
+             std::to_string(counter++) + "." + role);
+  }
+  ~ChildFile() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  ChildFile(const ChildFile&) = delete;
+  ChildFile& operator=(const ChildFile&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/// Starts `binary` in `dir` with its standard input read from `in` and
+/// its standard output and error written to `out`, without a shell, and
+/// waits for it. Gives its exit status; -1 and the system's reason in
+/// `*failure` when it could not be started or a signal ended it.
+int StartAndWait(const std::string& binary, const std::filesystem::path& dir,
+                 const std::vector<std::string>& args, const std::filesystem::path& in,
+                 const std::filesystem::path& out, std::string* failure);
+
+}  // namespace internal
+
 /// Runs the built turnconv in `dir` with `args` and `input` on its standard
-/// input; collects its console.
+/// input, without a shell; collects its console (standard output and
+/// error). A child that cannot be started, or that a signal ends, fails
+/// the test with the system's reason, and gives status -1. Safe to call
+/// from several threads at once.
 inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
                               const std::string& input = "") {
-  // Names of their own, so that runs may start side by side in one
-  // directory from several threads.
-  static std::atomic<int> calls{0};
-  const std::string n = std::to_string(++calls);
-  const std::string stdin_name = ".stdin-" + n, stdout_name = ".stdout-" + n;
+  const internal::ChildFile in("stdin");
+  const internal::ChildFile out("stdout");
 #ifdef _WIN32
-  WriteUninherited(dir.path() / stdin_name, input);
+  WriteUninherited(in.path(), input);
 #else
-  dir.Write(stdin_name, input);
+  std::ofstream(in.path(), std::ios::binary) << input;
 #endif
-  BinaryResult result;
 #ifdef _WIN32
-  // cmd.exe quotes with double quotes only, and the scratch directory may
-  // lie on another drive than the binary, hence the full path and "cd /d".
+  // The full path: the child starts in another directory, maybe on
+  // another drive.
   const std::string binary =
       std::filesystem::absolute(TURNCONV_BINARY).make_preferred().string();
-  std::string command = "cd /d \"" + dir.path().string() + "\" && \"" + binary + "\"";
-  for (const std::string& arg : args) command += " \"" + arg + "\"";
-  command += " < " + stdin_name + " > " + stdout_name + " 2>&1";
-  result.status = std::system(command.c_str());
 #else
-  std::string command = "cd '" + dir.path().string() + "' && '" TURNCONV_BINARY "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " < " + stdin_name + " > " + stdout_name + " 2>&1";
-  const int raw = std::system(command.c_str());
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const std::string binary = TURNCONV_BINARY;
 #endif
+  BinaryResult result;
+  std::string failure;
+  result.status = internal::StartAndWait(binary, dir.path(), args, in.path(), out.path(), &failure);
 #ifdef _WIN32
-  result.console = ReadUninherited(dir.path() / stdout_name);
+  result.console = ReadUninherited(out.path());
 #else
-  result.console = dir.Read(stdout_name);
+  result.console = internal::ReadWholeFile(out.path());
 #endif
-  std::filesystem::remove(dir.path() / stdin_name);
-  std::filesystem::remove(dir.path() / stdout_name);
+  if (!failure.empty()) ADD_FAILURE() << failure;
   return result;
 }
 

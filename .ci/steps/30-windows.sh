@@ -6,21 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 windows_build=build/windows
 linux_build=${LINUX_BUILD:-build/release}
 
-need=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-command -v wine >/dev/null || need+=(wine)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-command -v groff >/dev/null || need+=(groff-base)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update </dev/null
-  apt-get install -y --no-install-recommends "${need[@]}" </dev/null
-fi
+tools/install-deps windows </dev/null
 
 wine=/usr/lib/wine/wine64
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
@@ -38,14 +28,23 @@ for dll in $dlls; do
 done
 
 # One Wine prefix for this build, and one server for the whole step. The
-# server is started here with its output sent nowhere: a server that the
-# first test started would hold the test runner's pipes open after the test.
+# prefix's first start (its creation, then its services) runs to its very
+# end before the server that the tests share is started: a server cannot
+# start for a prefix that does not exist yet, and without one every test
+# process would start a server and the prefix's services of its own, many
+# at once. That server is started here with its output in a file: a server
+# that a test started would hold the test runner's pipes open after the
+# test.
 export WINEPREFIX="$PWD/$windows_build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-"$wineserver" -p </dev/null >/dev/null 2>&1 || true  # or one running for this build already
-trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wineserver" -k </dev/null >/dev/null 2>&1 || true  # one left by an earlier run
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
+"$wineserver" -w
+"$wineserver" -p </dev/null >"$windows_build/wineserver.log" 2>&1 ||
+  { echo "the Wine server does not start:" >&2; cat "$windows_build/wineserver.log" >&2; exit 1; }
+trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot </dev/null >/dev/null 2>&1  # the services, once
 
 ctest --test-dir "$windows_build" --output-on-failure -j "$jobs" --timeout 600
 

@@ -51,24 +51,13 @@ void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
   }
 }
 
-// A reply to the galaxy-size prompt: optional sign and decimal digits,
-// blanks, tabs and CR around it ignored. Gives false for anything else.
-bool ParseGalaxySize(std::string reply, long* value) {
-  const auto trim = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!reply.empty() && trim(reply.back())) reply.pop_back();
-  std::size_t p = 0;
-  while (p < reply.size() && trim(reply[p])) ++p;
-  reply.erase(0, p);
-  std::size_t digits_from = (!reply.empty() && (reply[0] == '+' || reply[0] == '-')) ? 1 : 0;
-  if (digits_from == reply.size()) return false;
-  long v = 0;
-  for (std::size_t i = digits_from; i < reply.size(); ++i) {
-    if (reply[i] < '0' || reply[i] > '9') return false;
-    v = v * 10 + (reply[i] - '0');
-    if (v > 100000) v = 100000;  // far beyond any galaxy; keeps v small
-  }
-  *value = reply[0] == '-' ? -v : v;
-  return true;
+// A reply to the galaxy-size prompt, read as every integer of a report is
+// ("300", "$12C"), once its line end and any blanks after it are gone.
+// Gives false for anything else.
+bool ParseGalaxySize(std::string_view reply, std::int32_t* value) {
+  while (!reply.empty() && (reply.back() == ' ' || reply.back() == '\r'))
+    reply.remove_suffix(1);
+  return ReadInt(reply, value);
 }
 
 }  // namespace
@@ -82,9 +71,9 @@ long GalaxySizeOfReply(const std::string& reply) {
 
 void SurveyPlanets(Run& run) {
   run.SayLine("Getting planet positions");
-  long size = 0;
+  std::int32_t size = 0;
   while (true) {
-    run.Say("Please specify galaxy size (if you aren't sure type 0 now):");
+    run.Prompt("Please specify galaxy size (if you aren't sure type 0 now):");
     std::string reply;
     if (!run.ReadConsoleLine(&reply)) FatalStop(0);
     size = GalaxySizeOfReply(reply);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "driver/command_line.h"
 #include "driver/run.h"
 #include "driver/stop.h"
 #include "sections/sections.h"
@@ -26,12 +27,29 @@ void SayLine(Output& console, std::string_view text) {
 void SayHelp(Output& console) {
   for (const char* line : {
            "USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
+           "      turnconv.exe [-q] [--] <rep.rep> [<outrep.rep>]",
+           "      turnconv.exe --help | --version",
            "",
            "Reads the Trevalor turn report <rep.rep> and writes the KOVA report of the",
            "same turn to <outrep.rep> (by default: the first 5 letters of your race,",
            "the turn number in 3 digits and .rep). Keeps the planet numbers of the game",
            "in <gamename>.map in the working directory; on a game's first run it asks",
-           "for the galaxy size."})
+           "for the galaxy size.",
+           "",
+           "  -q, --quiet  no banner, progress or closing lines: a run that succeeds",
+           "               prints nothing; the galaxy-size prompt, stops and errors",
+           "               are still shown",
+           "  -h, --help   this help",
+           "  --version    the version",
+           "  --           ends the options: a file name that begins with - goes",
+           "               after it (a lone - is a file name anywhere)",
+           "Options may stand before or after the names. Any other argument that",
+           "begins with - is an unknown option; it, or a third name, gives the usage",
+           "message and status 2.",
+           "",
+           "Exit status: 0 when the conversion ran to its end (or after --help or",
+           "--version), 2 for a wrong command line, 1 for any other stop or an",
+           "input/output failure (also when this help cannot be written)."})
     SayLine(console, line);
 }
 
@@ -153,24 +171,41 @@ bool ReadReportHeader(std::string_view report, ReportHeader* header) {
 int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
                   Output& console, std::istream& input,
                   const ConversionOptions& options) {
-  SayLine(console, kBanner);
-  SayLine(console, kVersionLine);
-  // Out before any file is opened: a file that keeps the run waiting must
-  // not keep the banner back too.
-  console.Flush();
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    SayHelp(console);
-    return 0;
+  const CommandLine command_line = ParseCommandLine(args);
+  if (!command_line.quiet || command_line.action == CommandLine::Action::kHelp ||
+      command_line.action == CommandLine::Action::kVersion) {
+    SayLine(console, kBanner);
+    SayLine(console, kVersionLine);
+    // Out before any file is opened: a file that keeps the run waiting must
+    // not keep the banner back too.
+    console.Flush();
   }
-  if (!args.empty() && args[0] == "--version") return 0;
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      SayHelp(console);
+      console.Flush();
+      return 0;
+    case CommandLine::Action::kVersion:
+      console.Flush();
+      return 0;
+    case CommandLine::Action::kUsageError:
+      SayLine(console, command_line.problem);
+      for (const std::string& line : StopMessage(1)) SayLine(console, line);
+      console.Flush();
+      return StopExitStatus(1);
+    case CommandLine::Action::kConvert:
+      break;
+  }
+  const std::vector<std::string>& names = command_line.names;
+  const bool quiet = command_line.quiet;
 
   std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
   std::unique_ptr<Run> run;
   std::unique_ptr<Output> target;
   bool catalogue_ready = false;
   try {
-    if (args.empty() || args[0].empty()) FatalStop(1);
-    const std::string& source_name = args[0];
+    if (names.empty() || names[0].empty()) FatalStop(1);
+    const std::string& source_name = names[0];
     FileBytes report;
     int error_number = 0;
     if (workspace.MapFile(source_name, &report, &error_number) != ReadStatus::kOk)
@@ -178,6 +213,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                 input, workspace);
     run->random_seed = options.random_seed;
+    run->SetQuiet(quiet);
     run->SetConversionThreads(options.conversion_threads);
     run->galaxy_view = options.galaxy_view;
     // A report of many thousand lines has its group tables converted on
@@ -185,14 +221,14 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
     FindHeader(*run);
 
-    const bool target_given = args.size() >= 2 && !args[1].empty();
+    const bool target_given = names.size() >= 2 && !names[1].empty();
     if (!UsableFileName(run->game_name, run->MapFileName()))
       throw Refusal("The game name \"" + run->game_name +
                     "\" in the report header cannot name the map file: " + kNameRule +
                     ". Nothing was written.");
     std::string target_name;
     if (target_given) {
-      target_name = args[1];
+      target_name = names[1];
     } else {
       const std::string prefix = run->own_race_name.substr(0, 5);
       target_name = prefix + IntToTextPadded(run->turn_number, 3, '0') + ".rep";
@@ -231,9 +267,11 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     target->Close();
     run->SaveMap();
     if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(*run);
-    for (int n = 1; n <= run->catalogue.PlanetCount(); ++n)
-      if (!run->catalogue.Seen(n)) SayLine(console, IntToText(n));
-    SayLine(console, "All done, result in " + target_name);
+    if (!quiet) {
+      for (int n = 1; n <= run->catalogue.PlanetCount(); ++n)
+        if (!run->catalogue.Seen(n)) SayLine(console, IntToText(n));
+      SayLine(console, "All done, result in " + target_name);
+    }
     console.Flush();
     return 0;
   } catch (const StopRun& stop) {

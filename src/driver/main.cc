@@ -1,6 +1,7 @@
 // The turnconv command: wires the working directory and the standard
 // streams to the conversion core.
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -65,8 +66,11 @@ int main(int argc, char** argv) {
   turnconv::StreamOutput console(stdout, "the console", false);
   try {
     return turnconv::RunConversion(args, workspace, console, std::cin);
-  } catch (const turnconv::IoError&) {
-    return 1;  // the console itself failed; nothing more can be said
+  } catch (const turnconv::IoError& error) {
+    // The console itself failed: standard error is the one place left.
+    std::fprintf(stderr, "turnconv: %s: %s (error %d)\n", error.what(),
+                 std::strerror(error.error_number()), error.error_number());
+    return 1;
   } catch (const std::bad_alloc&) {
     std::fputs("Out of memory\r\n", stdout);
     return 1;

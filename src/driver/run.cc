@@ -3,6 +3,7 @@
 namespace turnconv {
 
 void Run::SayLine(std::string_view text) {
+  if (quiet_) return;
   console_.Write(text);
   console_.Write("\r\n");
 }
@@ -43,7 +44,7 @@ std::size_t Run::ConvertRows(std::shared_ptr<const RowConverter> convert, char p
   const std::size_t rows = source.RowsAhead();
   for (std::size_t i = 0; i <= rows; ++i) source.ReadLine();  // the closing empty line too
   if (target_ != nullptr) queue_.AddConverted(source, first, rows, std::move(convert));
-  console_.Write(std::string(rows, progress));
+  if (!quiet_) console_.Write(std::string(rows, progress));
   return rows;
 }
 

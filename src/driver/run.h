@@ -47,10 +47,16 @@ class Run {
   /// Where the sections tell a front end what they saw; none when null.
   GalaxyView* galaxy_view = nullptr;
 
-  /// Console text without a line end.
-  void Say(std::string_view text) { console_.Write(text); }
-  /// Console text and a line end.
+  /// Progress on the console, without a line end; nothing when quiet.
+  void Say(std::string_view text) {
+    if (!quiet_) console_.Write(text);
+  }
+  /// Progress and a line end; nothing when quiet.
   void SayLine(std::string_view text = {});
+  /// Console text that is shown even when quiet: a question to the player.
+  void Prompt(std::string_view text) { console_.Write(text); }
+  /// Leaves the progress out of the console (-q).
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
   /// A target report line: cut at 255 characters, then CR LF.
   void WriteLine(std::string_view line);
   /// The rows of a table from the read position on, each converted into
@@ -96,6 +102,7 @@ class Run {
   Workspace& workspace_;
   Output* target_ = nullptr;
   GameFiles* game_files_ = nullptr;
+  bool quiet_ = false;
   std::string line_buffer_;
   TargetQueue queue_;
 };

@@ -17,7 +17,9 @@ namespace {
 std::string BombingLine(int planet, const WordList& words) {
   std::string out = "Unidentyfied ";
   out += words[1];
-  out += " " + IntToText(planet) + " ";
+  out += ' ';
+  out += IntToText(planet);
+  out += ' ';
   for (int k : {2, 3, 4, 8, 5, 6, 7, 4}) {
     out += words[k];
     out += " ";

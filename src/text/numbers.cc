@@ -241,7 +241,11 @@ bool AppendTwoDecimalText(const Real6& x, std::string* out) {
 
 std::int32_t TextToInt(std::string_view text) {
   std::int32_t value = 0;
-  return ParseSignedInteger(SkipBlanks(text), &value) ? value : 0;
+  return ReadInt(text, &value) ? value : 0;
+}
+
+bool ReadInt(std::string_view text, std::int32_t* value) {
+  return ParseSignedInteger(SkipBlanks(text), value);
 }
 
 std::string IntToText(std::int32_t value) { return std::to_string(value); }

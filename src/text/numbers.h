@@ -15,6 +15,10 @@ namespace turnconv {
 /// 32-bit range, gives 0.
 std::int32_t TextToInt(std::string_view text);
 
+/// The same grammar, telling a text that is wholly an integer (true, with
+/// its value) from one that is not (false): a zero from no number.
+bool ReadInt(std::string_view text, std::int32_t* value);
+
 /// Plain decimal: "-" for negatives, no blanks, no leading zeros.
 std::string IntToText(std::int32_t value);
 

@@ -1,0 +1,30 @@
+// The command line of turnconv: its options and the report names.
+#ifndef TURNCONV_DRIVER_COMMAND_LINE_H_
+#define TURNCONV_DRIVER_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace turnconv {
+
+/// What the arguments ask for.
+struct CommandLine {
+  enum class Action { kConvert, kHelp, kVersion, kUsageError };
+  Action action = Action::kConvert;
+  /// -q or --quiet: no banner, progress or closing lines.
+  bool quiet = false;
+  /// The arguments that are not options: the source and the target report.
+  std::vector<std::string> names;
+  /// For kUsageError: what is wrong, as one console line.
+  std::string problem;
+};
+
+/// Reads `args` (those after the program name). An argument that begins
+/// with "-" is an option, unless it is "-" alone or follows "--"; options
+/// may stand anywhere. A wrong option or a third name is a usage error;
+/// else --help or -h asks for the help, else --version for the version.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_DRIVER_COMMAND_LINE_H_
