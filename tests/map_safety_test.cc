@@ -153,6 +153,18 @@ TEST(MapSafetyTest, ASecondConversionWaitsAndSaysSoOnce) {
   EXPECT_EQ(run.workspace.calls[1], "lock Nova9.map.lock");
 }
 
+TEST(MapSafetyTest, AQuietRunWaitsWithoutAWordButSaysWhenItCannotLock) {
+  const std::string map = FirstMap();
+  Later waits = LaterRun(
+      map, [](MemoryWorkspace& w) { w.busy_locks.insert("Nova9.map.lock"); }, {"-q", "in.rep"});
+  EXPECT_EQ(waits.status, 0);
+  EXPECT_EQ(waits.console, "");
+  Later unlocked = LaterRun(
+      map, [](MemoryWorkspace& w) { w.locks_unavailable = true; }, {"-q", "in.rep"});
+  EXPECT_EQ(unlocked.status, 0);
+  EXPECT_EQ(unlocked.console.rfind("Cannot lock Nova9.map.lock: ", 0), 0u) << unlocked.console;
+}
+
 TEST(MapSafetyTest, WithoutLocksTheRunGoesOnAndSaysSo) {
   const std::string map = FirstMap();
   Later run = LaterRun(map, [](MemoryWorkspace& w) { w.locks_unavailable = true; });

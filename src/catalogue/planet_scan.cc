@@ -63,7 +63,7 @@ bool ParseGalaxySize(std::string_view reply, std::int32_t* value) {
 }  // namespace
 
 long GalaxySizeOfReply(const std::string& reply) {
-  long size = 0;
+  std::int32_t size = 0;
   if (!ParseGalaxySize(reply, &size)) return -1;
   if (size == 0 || (size >= 1 && size <= 32767)) return size;
   return -1;

@@ -246,7 +246,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
 
     // Other conversions of the game wait from here until the run ends, so
     // that each reads the map the one before it wrote.
-    game->Lock(console);
+    game->Lock(console, quiet);
     std::string map_bytes;
     const ReadStatus map_status = game->ReadMap(&map_bytes, &error_number);
     if (map_status == ReadStatus::kFailed)

@@ -29,15 +29,17 @@ std::optional<std::string> GameFiles::Describe(const std::string& name) {
   return std::nullopt;
 }
 
-void GameFiles::Lock(Output& console) {
+void GameFiles::Lock(Output& console, bool quiet) {
   int error_number = 0;
   LockStatus status = workspace_.Lock(lock_, false, &held_, &error_number);
   if (status == LockStatus::kBusy) {
-    console.Write("Waiting for another conversion of " + game_name_ + " to finish (it holds " +
-                  lock_ + ")\r\n");
+    if (!quiet)
+      console.Write("Waiting for another conversion of " + game_name_ + " to finish (it holds " +
+                    lock_ + ")\r\n");
     console.Flush();
     status = workspace_.Lock(lock_, true, &held_, &error_number);
   }
+  // Said even when quiet: the run is less safe than the player expects.
   if (status == LockStatus::kUnavailable) {
     console.Write("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
                   std::to_string(error_number) + "); converting without the lock, so no other "

@@ -31,9 +31,9 @@ class GameFiles {
   /// link ("the game's map file Nova9.map", ...); nothing when it is none.
   std::optional<std::string> Describe(const std::string& name);
   /// Takes the game's lock for as long as this lives. Says on `console`,
-  /// once, that it waits for another conversion, or that it goes on
-  /// without a lock where none can be had.
-  void Lock(Output& console);
+  /// once, that it waits for another conversion (unless `quiet`), or that
+  /// it goes on without a lock where none can be had.
+  void Lock(Output& console, bool quiet);
   /// Reads the map file; a missing one is kMissing. Keeps the bytes for
   /// the backup.
   ReadStatus ReadMap(std::string* contents, int* error_number);
