@@ -264,6 +264,13 @@ U192 FromWide(Wide low) {
   return U192{{static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(low >> 64), 0}};
 }
 
+/// v * 2^shift, for shift from 0 to 128.
+U192 Shifted(std::uint64_t v, int shift) {
+  if (shift < 64) return FromWide(Wide{v} << shift);
+  const Wide upper = Wide{v} << (shift - 64);
+  return U192{{0, static_cast<std::uint64_t>(upper), static_cast<std::uint64_t>(upper >> 64)}};
+}
+
 /// (k * c) / 2^64 for a nonnegative c.
 U192 MulSmall(std::uint64_t k, const U192& c) {
   const Wide p0 = Wide{k} * c.w[0];
@@ -317,12 +324,13 @@ constexpr LogCoefficients kLogCoefficients = [] {
   return t;
 }();
 
-/// sum (-u)^k / (k + 1), with |u| given in fixed point and its sign apart.
-Wide LogSeries(Wide u, bool u_negative) {
+/// sum (-u)^k / (k + first + 1) over k >= 0, with |u| in fixed point and
+/// its sign apart.
+Wide LogSeries(Wide u, bool u_negative, int first) {
   Wide q = kLogCoefficients.d[kLogTerms];
-  for (int k = kLogTerms - 1; k >= 0; --k) {
+  for (int k = kLogTerms - first - 1; k >= 0; --k) {
     const Wide t = MulFixed(u, q);
-    q = u_negative ? kLogCoefficients.d[k] + t : kLogCoefficients.d[k] - t;
+    q = u_negative ? kLogCoefficients.d[k + first] + t : kLogCoefficients.d[k + first] - t;
   }
   return q;
 }
@@ -344,15 +352,38 @@ T ExpOf(T x) {
   // |x| >= 2^15: far beyond every finite result.
   if (p.exponent >= 15) return p.negative ? T(0) : T::Infinity(false);
 
-  // x exactly, with 128 fraction bits.
-  const int shift = p.exponent + 65;
-  U192 big{};
-  if (shift < 64) {
-    big = FromWide(Wide{p.significand} << shift);
-  } else {
-    const Wide upper = Wide{p.significand} << (shift - 64);
-    big = U192{{0, static_cast<std::uint64_t>(upper), static_cast<std::uint64_t>(upper >> 64)}};
+  if (p.exponent <= -9) {
+    // |x| < 2^-8: e^x = 1 + x + x^2 series(x), the first two terms exact,
+    // in units of 2^-190. Results near 1 come close to ties (as for
+    // x = 2^-64); the error, that of the series times x^2, stays far below.
+    const Wide x_fixed = p.exponent >= -63 ? Wide{p.significand} << (p.exponent + 63)
+                                           : Wide{p.significand} >> -(p.exponent + 63);
+    Wide series = kExpCoefficients.c[kExpTerms];
+    for (int n = kExpTerms - 1; n >= 2; --n) {
+      const Wide t = MulFixed(x_fixed, series);
+      series = p.negative ? kExpCoefficients.c[n] - t : kExpCoefficients.c[n] + t;
+    }
+    Wide hi = 0, lo = 0;
+    MulFull(Wide{p.significand} * p.significand, series, &hi, &lo);
+    // sig^2 series * 2^(2 exponent - 252), shifted to units of 2^-190.
+    const int drop = 62 - 2 * p.exponent;  // 80 to 192
+    Wide square_hi = 0, square_lo = 0;
+    if (drop >= 128) {
+      square_lo = drop >= 256 ? 0 : hi >> (drop - 128);
+    } else {
+      square_hi = hi >> drop;
+      square_lo = (hi << (128 - drop)) | (lo >> drop);
+    }
+    const U192 square{{static_cast<std::uint64_t>(square_lo), static_cast<std::uint64_t>(square_lo >> 64),
+                       static_cast<std::uint64_t>(square_hi)}};
+    U192 linear = Shifted(p.significand, p.exponent + 127);
+    if (p.negative) linear = Negate(linear);
+    const U192 one{{0, 0, std::uint64_t{1} << 62}};
+    return T::FromParts(RoundU192(false, -190, Add(Add(one, linear), square)));
   }
+
+  // x exactly, with 128 fraction bits.
+  U192 big = Shifted(p.significand, p.exponent + 65);
   if (p.negative) big = Negate(big);
 
   // k = round(x * 64 / ln 2), within one of it; then r = x - k ln2 / 64.
@@ -393,18 +424,27 @@ T LnOf(T x) {
   const unsigned j = static_cast<unsigned>(p.significand >> 56) & 127;
 
   if ((p.exponent == 0 && j == 0) || (p.exponent == -1 && j == 127)) {
-    // Within 2^-7 of 1: ln x = u * series(u) with u = x - 1 exactly, so
-    // that the result keeps its precision however small it is.
+    // Within 2^-7 of 1: ln x = u - u^2 series(u) with u = x - 1 exactly.
+    // u and u^2 are exact, so the error is that of the series times u^2:
+    // however small u is, and however near a tie u - u^2 / 2 comes (as for
+    // u = 2^-63), the result keeps 128 bits.
     const bool below = p.exponent == -1;
-    const std::uint64_t u = below ? 0 - p.significand : p.significand - kLead;
-    const Wide u_fixed = Wide{u} << (below ? kFractionBits - 64 : kFractionBits - 63);
-    const Wide q = LogSeries(u_fixed, below);
-    const Wide a = Wide{u} * static_cast<std::uint64_t>(q >> 64);
-    const Wide b = Wide{u} * static_cast<std::uint64_t>(q);
-    const Wide middle = (b >> 64) + static_cast<std::uint64_t>(a);
-    const U192 product{{static_cast<std::uint64_t>(b), static_cast<std::uint64_t>(middle),
-                        static_cast<std::uint64_t>((a >> 64) + (middle >> 64))}};
-    return T::FromParts(RoundU192(below, -kFractionBits - (below ? 64 : 63), product));
+    const int scale = below ? 64 : 63;  // u = magnitude * 2^-scale
+    const std::uint64_t magnitude = below ? 0 - p.significand : p.significand - kLead;
+    const Wide u_fixed = Wide{magnitude} << (kFractionBits - scale);
+    const Wide series = LogSeries(u_fixed, below, 1);  // 1/2 - u/3 + u^2/4 ...
+    Wide hi = 0, lo = 0;
+    MulFull(Wide{magnitude} * magnitude, series, &hi, &lo);
+    // Both terms in units of 2^-(2 scale + 64).
+    const int drop = kFractionBits - 64;
+    const Wide square_hi = hi >> drop;
+    const Wide square_lo = (hi << (128 - drop)) | (lo >> drop);
+    const U192 square{{static_cast<std::uint64_t>(square_lo), static_cast<std::uint64_t>(square_lo >> 64),
+                       static_cast<std::uint64_t>(square_hi)}};
+    const U192 first = Shifted(magnitude, scale + 64);
+    // ln(1 + u) = u - u^2 series: for u < 0 the magnitudes add.
+    const U192 sum = below ? Add(first, square) : Add(first, Negate(square));
+    return T::FromParts(RoundU192(below, -(2 * scale + 64), sum));
   }
 
   // x = 2^e m; m times a 9-bit value near 1/m is 1 + u with |u| < 2^-7.4,
@@ -415,7 +455,7 @@ T LnOf(T x) {
       static_cast<SignedWide>(Wide{p.significand} * reciprocal) - (SignedWide{1} << 72);
   const bool u_negative = d < 0;
   const Wide u_fixed = static_cast<Wide>(u_negative ? -d : d) << (kFractionBits - 72);
-  const Wide u_ln = MulFixed(u_fixed, LogSeries(u_fixed, u_negative));
+  const Wide u_ln = MulFixed(u_fixed, LogSeries(u_fixed, u_negative, 0));
 
   const std::int64_t e = p.exponent;
   U192 sum = MulSmall(static_cast<std::uint64_t>(e < 0 ? -e : e), kLn2);
