@@ -393,8 +393,21 @@ std::string RealToText(Real6 x, int width, int decimals) {
 Real6 RealRoot(Real6 a, Real6 n) {
   const Extended base = a.ToExtended();
   if (!(base > 0)) return Real6();
+  // A report shows the same masses again and again (every group of a ship
+  // type has its type's mass), and the logarithm and exponential cost more
+  // than the rest of a group line: the last roots are kept, per thread, as
+  // the group lines of a large report are converted on several threads.
+  struct Root {
+    std::uint64_t a = 0, n = 0;
+    Real6 root;
+  };
+  thread_local std::array<Root, 512> recent{};
+  Root& slot = recent[(a.Key() * 0x9E3779B97F4A7C15ULL) >> 55];
+  if (slot.a == a.Key() && slot.n == n.Key() && slot.a != 0) return slot.root;
   const Extended inverse = Extended(1) / n.ToExtended();
-  return Real6::FromExtended(Exp(Ln(base) * inverse));
+  const Real6 root = Real6::FromExtended(Exp(Ln(base) * inverse));
+  slot = Root{a.Key(), n.Key(), root};
+  return root;
 }
 
 }  // namespace turnconv
