@@ -305,18 +305,22 @@ struct Checker {
 /// correctly rounded ones, for masses as reports show them (for the record,
 /// not a failure).
 void CompareWithCLibrary(std::uint64_t count) {
+  // Masses are positive, and so are their roots.
+  const auto to_hard = [](const Extended& x) { return HardExtended::FromParts(x.Parts()); };
+  const auto stored = [](const HardExtended& x) {
+    return Real6::FromExtended(Extended::FromParts(x.Parts()));
+  };
   std::uint64_t differ64 = 0;
   std::uint64_t differ40 = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     const Real6 mass = TextToReal(std::to_string(1 + Below(99999)) + "." +
                                   std::to_string(Below(100) + 100).substr(1));
     const HardExtended inverse = HardExtended(1) / HardExtended(3);
-    const long double library =
-        std::exp(std::log(mass.ToExtended().Hardware()) * inverse.Hardware());
-    const HardExtended own = Exp(Ln(mass.ToExtended()) * inverse);
+    const HardExtended m = to_hard(mass.ToExtended());
+    const long double library = std::exp(std::log(m.Hardware()) * inverse.Hardware());
+    const HardExtended own = Exp(Ln(m) * inverse);
     if (library != own.Hardware()) ++differ64;
-    if (!(Real6::FromExtended(HardExtended::FromHardware(library)) == Real6::FromExtended(own)))
-      ++differ40;
+    if (!(stored(HardExtended::FromHardware(library)) == stored(own))) ++differ40;
   }
   std::printf("cube roots of %" PRIu64 " masses: the C library's differ in %" PRIu64
               " at 64 bits, in %" PRIu64 " as 6-byte reals\n",
