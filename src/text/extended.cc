@@ -5,11 +5,16 @@
 // Both follow Tang's table-driven method (P. T. P. Tang, "Table-driven
 // implementation of the exponential function" and "... of the logarithm
 // function", ACM TOMS 15 and 16, 1989/1990): a table removes all but a small
-// reduced argument, and a short series finishes it. Here the series runs in
+// reduced argument, and a short series finishes it. Here two table levels
+// leave |r| < 2^-12.9 (exp) and |v| < 2^-13.9 (ln), the series run in
 // 128-bit fixed point with 126 fraction bits and the sums in 192 bits, so
-// the result before its one rounding to 64 bits is within about 2^-118 of
-// the true value, relative. The constants were computed to 120 decimal
-// digits and truncated.
+// the value before its one rounding to 64 bits is within 2^-116 of the true
+// one, relative (2^-122 for most arguments): it rounds right unless the true
+// value lies that close to halfway between two 64-bit neighbours. Near 1 for
+// ln and near 0 for exp, where results come that close by their form (as
+// ln(1 + 2^-63) = 2^-63 - 2^-127 + ...), the first terms are exact and the
+// error far smaller. The constants were computed to 120 decimal digits and
+// truncated.
 #include "text/extended.h"
 
 namespace turnconv {
