@@ -2,17 +2,18 @@
 # for 64-bit ARM and for IBM Z. Sourced, not run, from the checkout's top
 # directory with `set -euo pipefail`.
 #
-# check_cross_linux <triplet> <Debian architecture>: installs what is
-# missing, cross-compiles turnconv and the tests, runs the whole suite
-# under qemu-user (the equality program among them, against GNU MPFR for
-# that processor when its multiarch package installs), then converts the
-# example game and a series of generated reports with that build and with
-# the Linux x86-64 one and compares the results byte for byte.
+# check_cross_linux <triplet> <Debian architecture> [with-mpfr]: installs
+# what is missing, cross-compiles turnconv and the tests, runs the whole
+# suite under qemu-user (with-mpfr: the equality program among them, against
+# GNU MPFR for that processor when its multiarch package installs), then
+# converts the example game and a series of generated reports with that
+# build and with the Linux x86-64 one and compares the results byte for
+# byte.
 
 . .ci/lib/example_game.sh
 
 check_cross_linux() {
-  local triplet=$1 arch=$2
+  local triplet=$1 arch=$2 with_mpfr=${3:-}
   local processor=${triplet%%-*}
   local jobs build linux_build started
   jobs=$(nproc 2>/dev/null || echo 2)
@@ -31,13 +32,15 @@ check_cross_linux() {
     apt-get install -y --no-install-recommends "${need[@]}" </dev/null
   fi
   # MPFR for the other processor from Debian's multiarch packages; without
-  # it the equality program is left out of that build.
-  if [ ! -f "/usr/lib/$triplet/libmpfr.a" ]; then
-    if dpkg --add-architecture "$arch" && apt-get update </dev/null &&
-      apt-get install -y --no-install-recommends "libmpfr-dev:$arch" </dev/null; then
-      :
-    else
+  # it the equality program is left out of that build, and the foreign
+  # architecture is taken off again.
+  if [ "$with_mpfr" = with-mpfr ] && [ ! -f "/usr/lib/$triplet/libmpfr.a" ]; then
+    local added=0
+    dpkg --print-foreign-architectures | grep -qx "$arch" || { dpkg --add-architecture "$arch"; added=1; }
+    if ! { apt-get update </dev/null &&
+      apt-get install -y --no-install-recommends "libmpfr-dev:$arch" </dev/null; }; then
       echo "no GNU MPFR for $arch: the equality program is not built for $processor" >&2
+      if [ "$added" -eq 1 ]; then dpkg --remove-architecture "$arch" && apt-get update </dev/null; fi
     fi
   fi
 

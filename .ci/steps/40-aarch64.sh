@@ -6,4 +6,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib/cross_linux.sh
-check_cross_linux aarch64-linux-gnu arm64
+check_cross_linux aarch64-linux-gnu arm64 with-mpfr
