@@ -520,19 +520,16 @@ constexpr int kFractionBits = 126;
 constexpr Wide kOne = Wide{1} << kFractionBits;
 
 U192 Add(const U192& a, const U192& b) {
-  U192 r{};
-  unsigned carry = 0;
-  for (int i = 0; i < 3; ++i) {
-    const Wide s = Wide{a.w[i]} + b.w[i] + carry;
-    r.w[i] = static_cast<std::uint64_t>(s);
-    carry = static_cast<unsigned>(s >> 64);
-  }
-  return r;
+  const Wide a_low = (Wide{a.w[1]} << 64) | a.w[0];
+  const Wide low = a_low + ((Wide{b.w[1]} << 64) | b.w[0]);
+  const std::uint64_t high = a.w[2] + b.w[2] + (low < a_low ? 1 : 0);
+  return U192{{static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(low >> 64), high}};
 }
 
 U192 Negate(const U192& a) {
-  const U192 inverted{{~a.w[0], ~a.w[1], ~a.w[2]}};
-  return Add(inverted, U192{{1, 0, 0}});
+  const Wide low = 0 - ((Wide{a.w[1]} << 64) | a.w[0]);
+  const std::uint64_t high = ~a.w[2] + (low == 0 ? 1 : 0);
+  return U192{{static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(low >> 64), high}};
 }
 
 bool IsNegative(const U192& a) { return (a.w[2] >> 63) != 0; }

@@ -118,6 +118,12 @@ class SoftExtended {
   constexpr bool IsNegative() const { return negative_; }
   /// REQUIRES: finite and nonzero.
   constexpr ExtendedParts Parts() const { return {negative_, exponent_, significand_}; }
+  /// Parts() of a finite nonzero value in one test; false for the others.
+  constexpr bool TryParts(ExtendedParts* parts) const {
+    if (kind_ != kFinite || significand_ == 0) return false;
+    *parts = Parts();
+    return true;
+  }
 
   /// Rounded toward zero to a whole number.
   constexpr SoftExtended Trunc() const {
@@ -328,6 +334,19 @@ class HardExtended {
       exponent = -16382 - shift;
     }
     return ExtendedParts{(sign_exponent & 0x8000) != 0, exponent, significand};
+  }
+  /// Parts() of a normal value (neither zero, subnormal, infinite nor NaN)
+  /// straight from its bytes; false for the others.
+  bool TryParts(ExtendedParts* parts) const {
+    std::uint64_t significand = 0;
+    std::uint16_t sign_exponent = 0;
+    std::memcpy(&significand, &value_, sizeof significand);
+    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value_) + 8,
+                sizeof sign_exponent);
+    const int field = sign_exponent & 0x7FFF;
+    if (field == 0 || field == 0x7FFF || (significand >> 63) == 0) return false;
+    *parts = ExtendedParts{(sign_exponent & 0x8000) != 0, field - 16383, significand};
+    return true;
   }
 
   /// Rounded toward zero to a whole number.

@@ -27,9 +27,14 @@ class Real6 {
   /// become 0; values too large (and infinities) saturate to the largest
   /// Real6 of that sign; a NaN becomes 0.
   static Real6 FromExtended(const Extended& value) {
-    if (value.IsZero() || value.IsNaN()) return Real6();
-    if (value.IsInfinite()) return Pack(value.IsNegative(), 255, kFractionMask);
-    const ExtendedParts parts = value.Parts();
+    // Reports hold hundreds of thousands of numbers: a normal value's parts
+    // are taken in one test.
+    ExtendedParts parts;
+    if (!value.TryParts(&parts)) {
+      if (value.IsZero() || value.IsNaN()) return Real6();
+      if (value.IsInfinite()) return Pack(value.IsNegative(), 255, kFractionMask);
+      parts = value.Parts();  // a subnormal hardware value
+    }
     std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
     kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
     const int carry = static_cast<int>(kept >> 40);
