@@ -574,7 +574,8 @@ Wide MulFixed(Wide a, Wide b) {
   return (hi << (128 - kFractionBits)) | (lo >> kFractionBits);
 }
 
-// e^r = sum r^n / n! for |r| < 2^-5.9: the term after r^16 / 16! is below 2^-139.
+// e^r = sum r^n / n!, to r^16 / 16! for |r| < 2^-8 (the next term is below
+// 2^-172) and to fewer terms for the smaller reduced arguments.
 constexpr int kExpTerms = 16;
 struct ExpCoefficients {
   Wide c[kExpTerms + 1];
