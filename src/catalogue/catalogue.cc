@@ -21,7 +21,7 @@ void EncodeReal(const Real6& value, std::string* out) {
 // 16 bits), so that no damaged map file makes a wild galaxy size.
 std::int16_t IntegerPart(const Real6& value) {
   const Extended whole = value.ToExtended().Trunc();
-  static const Extended kLimit = Extended::Power2(62);
+  static constexpr Extended kLimit = Extended::Power2(62);
   if (!(whole < kLimit && -whole < kLimit)) return 0;
   const std::int64_t wide = whole.ToInt64();
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(wide & 0xFFFF));

@@ -10,8 +10,8 @@ bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t
   // 2^-10 for a mass below 2^30) no larger than the mass: 40 bits hold it,
   // so storing each step changes nothing and the steps are summed as they
   // are. Outside this the steps are rounded one by one.
-  static const Extended kLimit = Extended::Power2(30);
-  static const Extended kHalf = Extended::Power2(-1);
+  static constexpr Extended kLimit = Extended::Power2(30);
+  static constexpr Extended kHalf = Extended::Power2(-1);
   if (!(mass >= 1 && mass < kLimit)) return false;
   Extended rest = mass - units;
   if (armament > 0) rest = (rest - 1) - Extended(armament - 1) * kHalf;
@@ -29,7 +29,7 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   c.drive = Real6::FromExtended(v / 20 * m);
   const Real6 root = RealRoot(mass, Real6::FromExtended(3));
   // 3.11 as the nearest extended value: 311 / 100 is one rounding.
-  static const Extended kShieldDivisor = Extended(311) / 100;
+  static constexpr Extended kShieldDivisor = Extended(311) / 100;
   c.shield = Real6::FromExtended(s * root.ToExtended() / kShieldDivisor);
   // Each step of the cargo balance is stored, as the game's tables do.
   const Extended units = Extended(v > 0 ? 1 : 0) + Extended(s > 0 ? 1 : 0) + 1;

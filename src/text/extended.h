@@ -306,9 +306,15 @@ class HardExtended {
     return HardExtended(negative ? -__builtin_infl() : __builtin_infl(), 0);
   }
   static constexpr HardExtended NaN() { return HardExtended(__builtin_nanl(""), 0); }
-  /// 2^exponent.
-  static HardExtended Power2(std::int32_t exponent) {
-    return FromParts({false, exponent, std::uint64_t{1} << 63});
+  /// 2^exponent, exact within the normal range.
+  static constexpr HardExtended Power2(std::int32_t exponent) {
+    long double power = 1;
+    long double base = exponent < 0 ? 0.5L : 2.0L;
+    for (std::int32_t n = exponent < 0 ? -exponent : exponent; n > 0; n >>= 1) {
+      if (n & 1) power *= base;
+      base *= base;
+    }
+    return HardExtended(power, 0);
   }
   /// The hardware value, for comparing against it.
   constexpr long double Hardware() const { return value_; }

@@ -63,7 +63,7 @@ std::string_view SkipBlanks(std::string_view text) {
 // 10^exponent: exact up to 10^27 (a 63-bit odd part), then products of
 // powers that are rounded one by one.
 Extended PowerOfTen(int exponent) {
-  static const auto kSmall = [] {
+  static constexpr auto kSmall = [] {
     std::array<Extended, 28> powers{};
     Extended p = 1;
     for (Extended& power : powers) {
@@ -301,7 +301,7 @@ Real6 TextToReal(std::string_view text) {
     else value /= PowerOfTen(-exponent10);
   }
   // Beyond the largest Real6, (2 - 2^-39) * 2^126, gives 0.
-  static const Extended kLargestReal6 = Extended::Power2(127) - Extended::Power2(127 - 40);
+  static constexpr Extended kLargestReal6 = Extended::Power2(127) - Extended::Power2(127 - 40);
   if (!(value <= kLargestReal6)) return Real6();
   if (negative) value = -value;
   return Real6::FromExtended(value);

@@ -28,22 +28,10 @@ class Real6 {
   /// Real6 of that sign; a NaN becomes 0.
   static Real6 FromExtended(const Extended& value) {
     // Reports hold hundreds of thousands of numbers: a normal value's parts
-    // are taken in one test.
+    // are taken in one test, and the rest is out of line.
     ExtendedParts parts;
-    if (!value.TryParts(&parts)) {
-      if (value.IsZero() || value.IsNaN()) return Real6();
-      if (value.IsInfinite()) return Pack(value.IsNegative(), 255, kFractionMask);
-      parts = value.Parts();  // a subnormal hardware value
-    }
-    std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
-    kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
-    const int carry = static_cast<int>(kept >> 40);
-    kept >>= carry;
-    // 2^e <= |value| < 2^(e+1) has the biased exponent e + 129.
-    const std::int64_t biased = std::int64_t{parts.exponent} + 129 + carry;
-    if (biased <= 0) return Real6();
-    if (biased > 255) return Pack(parts.negative, 255, kFractionMask);
-    return Pack(parts.negative, static_cast<int>(biased), kept);
+    if (!value.TryParts(&parts)) return FromUnusualExtended(value);
+    return FromParts(parts);
   }
   static Real6 FromBytes(const Bytes& bytes) {
     std::uint64_t packed = 0;
@@ -82,6 +70,19 @@ class Real6 {
   static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
+  /// Zeros, NaNs, infinities and subnormal hardware values.
+  static Real6 FromUnusualExtended(const Extended& value);
+  static Real6 FromParts(const ExtendedParts& parts) {
+    std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
+    kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
+    const int carry = static_cast<int>(kept >> 40);
+    kept >>= carry;
+    // 2^e <= |value| < 2^(e+1) has the biased exponent e + 129.
+    const std::int64_t biased = std::int64_t{parts.exponent} + 129 + carry;
+    if (biased <= 0) return Real6();
+    if (biased > 255) return Pack(parts.negative, 255, kFractionMask);
+    return Pack(parts.negative, static_cast<int>(biased), kept);
+  }
   /// The exponent byte, the low 39 bits of `fraction` and the sign.
   static Real6 Pack(bool negative, int biased_exponent, std::uint64_t fraction) {
     return Real6(static_cast<std::uint64_t>(biased_exponent & 0xFF) | (fraction & kFractionMask) << 8 |

@@ -1,0 +1,11 @@
+#include "text/real6.h"
+
+namespace turnconv {
+
+Real6 Real6::FromUnusualExtended(const Extended& value) {
+  if (value.IsZero() || value.IsNaN()) return Real6();
+  if (value.IsInfinite()) return Pack(value.IsNegative(), 255, kFractionMask);
+  return FromParts(value.Parts());
+}
+
+}  // namespace turnconv
