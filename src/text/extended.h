@@ -394,11 +394,9 @@ class HardExtended {
 #if defined(TURNCONV_HAVE_X87_EXTENDED) && !defined(TURNCONV_SOFT_EXTENDED)
 /// The type of all report arithmetic.
 using Extended = HardExtended;
-inline constexpr bool kHardwareExtended = true;
 #else
 /// The type of all report arithmetic.
 using Extended = SoftExtended;
-inline constexpr bool kHardwareExtended = false;
 #endif
 
 /// Natural logarithm, correctly rounded: NaN below 0, -infinity at 0.
