@@ -33,9 +33,9 @@ std::string Report(const std::string& header = kHeader, const std::string& middl
 // A map file of galaxy size 200 with `planets` planets at (k, -k).
 std::string MapFile(int planets) {
   std::string out;
-  EncodeRecord(MapRecord{Real6::FromLongDouble(200.0L), {}, {}, {}}, &out);
+  EncodeRecord(MapRecord{Real6::FromExtended(200), {}, {}, {}}, &out);
   for (int k = 1; k <= planets; ++k)
-    EncodeRecord(MapRecord{Real6::FromLongDouble(k), Real6::FromLongDouble(-k), {}, {}}, &out);
+    EncodeRecord(MapRecord{Real6::FromExtended(k), Real6::FromExtended(-k), {}, {}}, &out);
   return out;
 }
 

@@ -99,7 +99,7 @@ TEST(CatalogueTest, FindOrAddByExactPosition) {
 TEST(CatalogueTest, AddingTheThousandAndFirstStops) {
   PlanetCatalogue c;
   c.StartSurvey(100);
-  for (int i = 0; i < 1000; ++i) c.AppendPlanet(Real6::FromLongDouble(i), R("0"), "p");
+  for (int i = 0; i < 1000; ++i) c.AppendPlanet(Real6::FromExtended(i), R("0"), "p");
   try {
     c.FindOrAddPlanet(R("-1"), R("0"), R("0"), R("0"));
     FAIL() << "no stop";

@@ -452,12 +452,12 @@ TEST(FastCargoTest, AgreesWithStoringEveryStep) {
     Real6 cargo;
     if (!FastCargo(speed, armament, shields, mass, &cargo)) continue;
     ++quick;
-    long double q = mass.Value();
-    if (speed.Value() > 0.0L) q = Round6(q - 1.0L);
-    if (shields.Value() > 0.0L) q = Round6(q - 1.0L);
-    if (armament > 0) q = Round6(q - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
-    q = Round6(q - 1.0L);
-    ASSERT_EQ(Hex(cargo), Hex(Real6::FromLongDouble(q)))
+    Extended q = mass.ToExtended();
+    if (speed.ToExtended() > 0) q = Round6(q - 1);
+    if (shields.ToExtended() > 0) q = Round6(q - 1);
+    if (armament > 0) q = Round6(q - 1 - Extended(armament - 1) / 2);
+    q = Round6(q - 1);
+    ASSERT_EQ(Hex(cargo), Hex(Real6::FromExtended(q)))
         << Hex(mass) << " " << armament << " " << Hex(speed) << " " << Hex(shields);
   }
   EXPECT_GT(quick, cases / 4);

@@ -41,7 +41,7 @@ std::string Report(const std::string& text_map = testing::EmptyTextMap(), int me
          testing::StatusAndPlanetTables() + text_map + Lines({"end"});
 }
 
-Real6 R(long double v) { return Real6::FromLongDouble(v); }
+Real6 R(const Extended& v) { return Real6::FromExtended(v); }
 
 // The map file a first run writes before it converts anything: galaxy size
 // 200 and the three positions, S and R values still 0.

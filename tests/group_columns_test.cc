@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 
 #include "text/numbers.h"
@@ -49,21 +48,22 @@ TEST(ExactPartsBalanceTest, AgreesWithStoringEveryStep) {
   int exact = 0;
   for (int i = 0; i < 200000; ++i) {
     const int magnitude = static_cast<int>(random() % 80) - 40;
-    const long double raw = std::ldexp(static_cast<long double>(random() >> 11), magnitude - 53);
-    const long double mass = Real6::FromLongDouble((random() & 7) == 0 ? -raw : raw).Value();
+    const Extended raw =
+        Extended(random() >> 11) * Extended::Power2(magnitude - 53);
+    const Extended mass = Real6::FromExtended((random() & 7) == 0 ? -raw : raw).ToExtended();
     const int units = static_cast<int>(random() % 4);
     const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
     const std::int32_t armament = armaments[random() % 8];
-    const long double fast = ExactPartsBalance(mass, units, armament);
-    if (std::isnan(fast)) continue;
+    Extended fast;
+    if (!ExactPartsBalance(mass, units, armament, &fast)) continue;
     ++exact;
-    long double stored = mass;
-    for (int u = 0; u < units - 1; ++u) stored = Round6(stored - 1.0L);
-    if (armament > 0) stored = Round6(stored - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
-    if (units > 0) stored = Round6(stored - 1.0L);
-    ASSERT_EQ(Real6::FromLongDouble(fast), Real6::FromLongDouble(stored))
-        << static_cast<double>(mass) << " " << units << " " << armament;
-    ASSERT_EQ(fast, stored);
+    Extended stored = mass;
+    for (int u = 0; u < units - 1; ++u) stored = Round6(stored - 1);
+    if (armament > 0) stored = Round6(stored - 1 - Extended(armament - 1) / 2);
+    if (units > 0) stored = Round6(stored - 1);
+    ASSERT_EQ(Real6::FromExtended(fast), Real6::FromExtended(stored))
+        << i << " " << units << " " << armament;
+    ASSERT_TRUE(fast == stored);
   }
   EXPECT_GT(exact, 10000);
 }

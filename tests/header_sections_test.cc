@@ -301,7 +301,7 @@ std::string Nova9Map() {
   PlanetCatalogue c;
   c.StartSurvey(150);
   for (int k = 1; k <= 230; ++k)
-    c.AppendPlanet(Real6::FromLongDouble(k), Real6::FromLongDouble(-k), "P" + std::to_string(k));
+    c.AppendPlanet(Real6::FromExtended(k), Real6::FromExtended(-k), "P" + std::to_string(k));
   return c.EncodeMap();
 }
 

@@ -9,6 +9,16 @@
 namespace turnconv {
 namespace {
 
+// n * 2^p, exactly.
+Extended E(std::int64_t n, int p = 0) { return Extended(n) * Extended::Power2(p); }
+
+// A Real6 as a double, exactly (40 significant bits).
+double ToDouble(const Real6& r) {
+  if (r.IsZero()) return 0;
+  const double magnitude = std::ldexp(static_cast<double>(r.Significand()), r.Exponent() - 129 - 39);
+  return r.IsNegative() ? -magnitude : magnitude;
+}
+
 std::string Hex(const Real6& r) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
@@ -22,47 +32,50 @@ std::string Hex(const Real6& r) {
 
 TEST(Real6Test, ByteLayout) {
   const struct {
-    long double value;
+    Extended value;
     const char* bytes;
   } cases[] = {
-      {1.0L, "81 00 00 00 00 00"},    {3.0L, "82 00 00 00 00 40"},
-      {-2.0L, "82 00 00 00 00 80"},   {1000.0L, "8A 00 00 00 00 7A"},
-      {0.0L, "00 00 00 00 00 00"},    {100.0L, "87 00 00 00 00 48"},
-      {12.5L, "84 00 00 00 00 48"},   {-3.25L, "82 00 00 00 00 D0"},
+      {1, "81 00 00 00 00 00"},        {3, "82 00 00 00 00 40"},
+      {-2, "82 00 00 00 00 80"},       {1000, "8A 00 00 00 00 7A"},
+      {0, "00 00 00 00 00 00"},        {100, "87 00 00 00 00 48"},
+      {E(25, -1), "84 00 00 00 00 48"}, {E(-13, -2), "82 00 00 00 00 D0"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<double>(c.value));
-    const Real6 r = Real6::FromLongDouble(c.value);
+    SCOPED_TRACE(c.bytes);
+    const Real6 r = Real6::FromExtended(c.value);
     EXPECT_EQ(Hex(r), c.bytes);
-    EXPECT_EQ(r.Value(), c.value);
+    EXPECT_TRUE(r.ToExtended() == c.value);
   }
 }
 
 TEST(Real6Test, RoundsTiesAwayFromZeroAndCarries) {
-  const long double ulp = 0x1p-39L;
+  const Extended ulp = Extended::Power2(-39);
+  const auto stored = [](const Extended& x) { return Real6::FromExtended(x).ToExtended(); };
   // Exactly half a unit above 1: rounds up (away from zero), both signs.
-  EXPECT_EQ(Real6::FromLongDouble(1.0L + ulp / 2).Value(), 1.0L + ulp);
-  EXPECT_EQ(Real6::FromLongDouble(-(1.0L + ulp / 2)).Value(), -(1.0L + ulp));
+  EXPECT_TRUE(stored(1 + ulp / 2) == 1 + ulp);
+  EXPECT_TRUE(stored(-(1 + ulp / 2)) == -(1 + ulp));
   // Just below half a unit: down.
-  EXPECT_EQ(Real6::FromLongDouble(1.0L + ulp / 2 - 0x1p-62L).Value(), 1.0L);
+  EXPECT_TRUE(stored(1 + ulp / 2 - Extended::Power2(-62)) == 1);
   // All fraction bits set plus a half: carries into the exponent.
-  EXPECT_EQ(Real6::FromLongDouble(2.0L - ulp / 2).Value(), 2.0L);
+  EXPECT_TRUE(stored(2 - ulp / 2) == 2);
 }
 
 TEST(Real6Test, Range) {
-  EXPECT_EQ(Real6::FromLongDouble(0x1p-128L).Value(), 0x1p-128L);
-  EXPECT_TRUE(Real6::FromLongDouble(0x1p-129L).IsZero());
-  const long double largest = (2.0L - 0x1p-39L) * 0x1p126L;
-  EXPECT_EQ(Real6::FromLongDouble(largest).Value(), largest);
-  EXPECT_EQ(Real6::FromLongDouble(1e300L).Value(), largest);  // saturates
-  EXPECT_EQ(Real6::FromLongDouble(-1e300L).Value(), -largest);
-  EXPECT_TRUE(Real6::FromLongDouble(std::nanl("")).IsZero());
+  const auto stored = [](const Extended& x) { return Real6::FromExtended(x).ToExtended(); };
+  EXPECT_TRUE(stored(Extended::Power2(-128)) == Extended::Power2(-128));
+  EXPECT_TRUE(Real6::FromExtended(Extended::Power2(-129)).IsZero());
+  const Extended largest = (2 - Extended::Power2(-39)) * Extended::Power2(126);
+  EXPECT_TRUE(stored(largest) == largest);
+  EXPECT_TRUE(stored(Extended::Power2(997)) == largest);  // saturates
+  EXPECT_TRUE(stored(-Extended::Power2(997)) == -largest);
+  EXPECT_TRUE(stored(Extended::Infinity(false)) == largest);
+  EXPECT_TRUE(Real6::FromExtended(Extended::NaN()).IsZero());
 }
 
 TEST(Real6Test, ZeroWithLeftoverBytesEqualsZero) {
   const Real6 odd = Real6::FromBytes({0, 1, 2, 3, 4, 0x85});
   EXPECT_EQ(odd, Real6());
-  EXPECT_EQ(odd.Value(), 0.0L);
+  EXPECT_TRUE(odd.ToExtended() == 0);
   EXPECT_EQ(odd.bytes()[5], 0x85);  // kept for writing back
 }
 
@@ -97,25 +110,25 @@ TEST(IntToTextTest, PlainAndPadded) {
 TEST(TextToRealTest, Grammar) {
   const struct {
     const char* text;
-    long double value;
+    Extended value;
   } cases[] = {
-      {"12.5", 12.5L}, {"-0.75", -0.75L}, {".5", 0.5L},   {"5.", 5.0L},
-      {"1e3", 1000.0L}, {"2.5E-1", 0.25L}, {"  7", 7.0L},  {"+3", 3.0L},
-      {"1E$A", 1e10L}, {"-.e5", 0.0L},
-      {".", 0.0L},     {"abc", 0.0L},     {"1.0e", 0.0L}, {"1.5.2", 0.0L},
-      {"", 0.0L},      {"-", 0.0L},       {"1 ", 0.0L},   {"\t1", 0.0L},
-      {"e5", 0.0L},    {"1e4999", 0.0L},  {"1e39", 0.0L}, {"1e-39", 0.0L},
+      {"12.5", E(25, -1)}, {"-0.75", E(-3, -2)}, {".5", E(1, -1)}, {"5.", 5},
+      {"1e3", 1000},       {"2.5E-1", E(1, -2)}, {"  7", 7},       {"+3", 3},
+      {"1E$A", 10000000000}, {"-.e5", 0},
+      {".", 0},     {"abc", 0},     {"1.0e", 0}, {"1.5.2", 0},
+      {"", 0},      {"-", 0},       {"1 ", 0},   {"\t1", 0},
+      {"e5", 0},    {"1e4999", 0},  {"1e39", 0}, {"1e-39", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(TextToReal(c.text), Real6::FromLongDouble(c.value));
+    EXPECT_EQ(TextToReal(c.text), Real6::FromExtended(c.value));
   }
 }
 
 TEST(TextToRealTest, SameValueSameBits) {
   EXPECT_EQ(TextToReal("10").bytes(), TextToReal("10.0").bytes());
   EXPECT_EQ(TextToReal("0.1").bytes(), TextToReal("1e-1").bytes());
-  EXPECT_EQ(TextToReal("1.7e38").Value() > 1.6e38L, true);
+  EXPECT_GT(ToDouble(TextToReal("1.7e38")), 1.6e38);
 }
 
 // The shortcut for plain decimals must answer as the value read in full,
@@ -126,14 +139,14 @@ TEST(TextToRealTest, PositivityAsTheValueGivesIt) {
                            "0.0000000000000000000000000000000000001",
                            "100000000000000000000000000000000000000000"}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(IsPositiveReal(text), TextToReal(text).Value() > 0.0L);
+    EXPECT_EQ(IsPositiveReal(text), TextToReal(text).ToExtended() > 0);
   }
   std::mt19937 random(13);
   const char alphabet[] = "0000123456789..-+eE ";
   for (int n = 0; n < 100000; ++n) {
     std::string text(random() % 12, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
-    ASSERT_EQ(IsPositiveReal(text), TextToReal(text).Value() > 0.0L) << "[" << text << "]";
+    ASSERT_EQ(IsPositiveReal(text), TextToReal(text).ToExtended() > 0) << "[" << text << "]";
   }
 }
 
@@ -169,25 +182,25 @@ TEST(RealToTextTest, WidthAndOtherDecimals) {
   EXPECT_EQ(RealToText(TextToReal("2.5"), 0, 0), "3");
   EXPECT_EQ(RealToText(TextToReal("-2.5"), 1, 0), "-3");
   EXPECT_EQ(RealToText(TextToReal("0.5"), 1, 3), "0.500");
-  EXPECT_EQ(RealToText(Real6::FromLongDouble(0x1p-128L), 1, 2), "0.00");
+  EXPECT_EQ(RealToText(Real6::FromExtended(Extended::Power2(-128)), 1, 2), "0.00");
 }
 
-TEST(RealToTextTest, AgreesWithLongDoubleFormattingOnRandomValues) {
+TEST(RealToTextTest, AgreesWithPrintfOnRandomValues) {
   std::mt19937_64 gen(42);
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-20, 40);
   for (int i = 0; i < 2000; ++i) {
-    const Real6 r = Real6::FromLongDouble(std::ldexp(static_cast<long double>(mantissa(gen)),
-                                                     exponent(gen)));
+    const auto scaled = static_cast<std::int64_t>(std::ldexp(mantissa(gen), 53));
+    const Real6 r = Real6::FromExtended(E(scaled, exponent(gen) - 53));
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.6Lf", std::fabs(r.Value()));
+    std::snprintf(buf, sizeof buf, "%.6f", std::fabs(ToDouble(r)));
     // Far from a rounding edge, the two decimals agree with printf's.
     const std::string six = buf;
     const std::string tail = six.substr(six.size() - 4);
     if (tail.substr(0, 2) == "49" || tail.substr(0, 2) == "50") continue;
-    std::snprintf(buf, sizeof buf, "%.2Lf", std::fabs(r.Value()));
-    std::string expected = (r.Value() < 0 ? "-" : "") + std::string(buf);
-    EXPECT_EQ(RealToText(r, 1, 2), expected) << static_cast<double>(r.Value());
+    std::snprintf(buf, sizeof buf, "%.2f", std::fabs(ToDouble(r)));
+    std::string expected = (ToDouble(r) < 0 ? "-" : "") + std::string(buf);
+    EXPECT_EQ(RealToText(r, 1, 2), expected) << ToDouble(r);
   }
 }
 

@@ -246,7 +246,7 @@ std::string Vega5Map() {
   PlanetCatalogue c;
   c.StartSurvey(100);
   for (int k = 1; k <= 31; ++k)
-    c.AppendPlanet(Real6::FromLongDouble(200 + k), Real6::FromLongDouble(200), "");
+    c.AppendPlanet(Real6::FromExtended(200 + k), Real6::FromExtended(200), "");
   const auto place = [&c](int n, const char* x, const char* y, const char* s, const char* r) {
     c.Record(n) = MapRecord{R(x), R(y), R(s), R(r)};
   };

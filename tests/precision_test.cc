@@ -1,9 +1,8 @@
 // Report arithmetic must run with a 64-bit significand when the program
-// runs, not only when it is compiled: the width of long double is fixed by
+// runs, not only when it is compiled: the hardware's format is fixed by
 // the compiler, but a platform may lower the x87 precision control under
 // the program. Positions read from a report would then land on other 6-byte
 // reals than those in the map file, and planets would lose their numbers.
-#include <cmath>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -16,51 +15,45 @@ namespace {
 
 // Hides a value from the optimiser, so that the arithmetic on it happens at
 // run time under the precision control of the running program.
-long double AtRunTime(long double x) {
-  volatile long double hidden = x;
-  return hidden;
-}
+volatile int g_one = 1;
+Extended AtRunTime(const Extended& x) { return x * Extended(g_one); }
+
+// The 64-bit significand of a finite nonzero value.
+std::uint64_t Significand(const Extended& x) { return x.Parts().significand; }
 
 const Real6::Bytes kOne = {0x81, 0x00, 0x00, 0x00, 0x00, 0x00};
 const Real6::Bytes kOneAndUnit = {0x81, 0x01, 0x00, 0x00, 0x00, 0x00};  // 1 + 2^-39
 
 TEST(PrecisionTest, SumsAndQuotientsKeepSixtyFourBits) {
-  const long double one = AtRunTime(1.0L);
-  const long double tiny = AtRunTime(std::ldexp(1.0L, -63));
+  const Extended one = AtRunTime(1);
+  const Extended tiny = AtRunTime(Extended::Power2(-63));
   // 2^-63 is the last bit a 64-bit significand holds next to 1.
-  EXPECT_EQ((one + tiny) - one, tiny);
-  EXPECT_NE(one + tiny, one);
+  EXPECT_TRUE((one + tiny) - one == tiny);
+  EXPECT_FALSE(one + tiny == one);
 
   // 1/3 to 64 bits is 0xAAAAAAAAAAAAAAAB * 2^-65; a 53-bit quotient ends
   // in zeros instead.
-  const long double third = one / AtRunTime(3.0L);
-  EXPECT_EQ(static_cast<std::uint64_t>(std::ldexp(third, 65)), 0xAAAAAAAAAAAAAAABULL);
+  EXPECT_EQ(Significand(one / AtRunTime(3)), 0xAAAAAAAAAAAAAAABULL);
 
   // 10 / 7 has a repeating binary fraction, so every bit counts.
-  const long double ten_sevenths = AtRunTime(10.0L) / AtRunTime(7.0L);
-  EXPECT_EQ(static_cast<std::uint64_t>(std::ldexp(ten_sevenths, 63)), 0xB6DB6DB6DB6DB6DBULL);
+  EXPECT_EQ(Significand(AtRunTime(10) / AtRunTime(7)), 0xB6DB6DB6DB6DB6DBULL);
 }
 
-// Cube roots of masses are exp(log(a) / 3): the library's long double
-// logarithm and exponential must be as exact as the arithmetic (within one
-// unit of the 64th bit; a double-precision library is some 2000 units off).
-TEST(PrecisionTest, LogarithmAndExponentialKeepSixtyFourBits) {
+// Cube roots of masses are exp(ln(a) / 3), each correctly rounded to 64 bits.
+TEST(PrecisionTest, LogarithmAndExponentialAreCorrectlyRounded) {
   const struct {
     const char* what;
-    long double value;
-    int scale;  // value * 2^scale is the 64-bit significand
+    Extended value;
     std::uint64_t significand;
   } kCases[] = {
-      {"log 2", std::log(AtRunTime(2.0L)), 64, 0xB17217F7D1CF79ACULL},
-      {"log 10", std::log(AtRunTime(10.0L)), 62, 0x935D8DDDAAA8AC17ULL},
-      {"exp 1", std::exp(AtRunTime(1.0L)), 62, 0xADF85458A2BB4A9BULL},
-      {"exp 1/3", std::exp(AtRunTime(1.0L) / AtRunTime(3.0L)), 63, 0xB2A36D8DD1689885ULL},
+      {"ln 2", Ln(AtRunTime(2)), 0xB17217F7D1CF79ACULL},
+      {"ln 10", Ln(AtRunTime(10)), 0x935D8DDDAAA8AC17ULL},
+      {"exp 1", Exp(AtRunTime(1)), 0xADF85458A2BB4A9BULL},
+      {"exp 1/3", Exp(AtRunTime(1) / AtRunTime(3)), 0xB2A36D8DD1689885ULL},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const auto got = static_cast<std::uint64_t>(std::ldexp(c.value, c.scale));
-    EXPECT_LE(got > c.significand ? got - c.significand : c.significand - got, 1u)
-        << std::hex << got;
+    EXPECT_EQ(Significand(c.value), c.significand) << std::hex << Significand(c.value);
   }
 }
 
@@ -68,11 +61,11 @@ TEST(PrecisionTest, LogarithmAndExponentialKeepSixtyFourBits) {
 // up; a value just below it must round down. Rounded to 53 bits first, the
 // value below collapses onto the halfway point and rounds up as well.
 TEST(PrecisionTest, StoredRealJustBelowHalfwayRoundsDown) {
-  const long double halfway = AtRunTime(1.0L) + AtRunTime(std::ldexp(1.0L, -40));
-  const long double below = halfway - AtRunTime(std::ldexp(1.0L, -60));
-  EXPECT_EQ(Real6::FromLongDouble(halfway).bytes(), kOneAndUnit);
-  EXPECT_EQ(Real6::FromLongDouble(below).bytes(), kOne);
-  EXPECT_EQ(Real6::FromLongDouble(-below).bytes(),
+  const Extended halfway = AtRunTime(1) + AtRunTime(Extended::Power2(-40));
+  const Extended below = halfway - AtRunTime(Extended::Power2(-60));
+  EXPECT_EQ(Real6::FromExtended(halfway).bytes(), kOneAndUnit);
+  EXPECT_EQ(Real6::FromExtended(below).bytes(), kOne);
+  EXPECT_EQ(Real6::FromExtended(-below).bytes(),
             (Real6::Bytes{0x81, 0x00, 0x00, 0x00, 0x00, 0x80}));
 }
 

@@ -44,9 +44,9 @@ std::string OverfullReport() {
 // A map file of a galaxy of size 100 with 1001 planets.
 std::string OverfullMap() {
   std::string bytes;
-  EncodeRecord(MapRecord{Real6::FromLongDouble(100.0L), {}, {}, {}}, &bytes);
+  EncodeRecord(MapRecord{Real6::FromExtended(100), {}, {}, {}}, &bytes);
   for (int k = 0; k < 1001; ++k)
-    EncodeRecord(MapRecord{Real6::FromLongDouble(k), {}, {}, {}}, &bytes);
+    EncodeRecord(MapRecord{Real6::FromExtended(k), {}, {}, {}}, &bytes);
   return bytes;
 }
 
@@ -170,9 +170,10 @@ TEST(StopCodesTest, EachStopLeavesItsMessageStatusAndFiles) {
         EXPECT_TRUE(map == c.map_before);
       } else {
         const auto* bytes = reinterpret_cast<const unsigned char*>(map.data());
-        EXPECT_EQ(DecodeRecord(bytes).x.Value(), 100.0L);  // the galaxy size
-        const long double s = DecodeRecord(bytes + PlanetCatalogue::kRecordSize).s.Value();
-        EXPECT_EQ(s, c.map == MapLeft::kWithValues ? 1000.0L : 0.0L) << "S value of planet 1";
+        EXPECT_TRUE(DecodeRecord(bytes).x == Real6::FromExtended(100));  // the galaxy size
+        const Real6 s = DecodeRecord(bytes + PlanetCatalogue::kRecordSize).s;
+        EXPECT_TRUE(s == Real6::FromExtended(c.map == MapLeft::kWithValues ? 1000 : 0))
+            << "S value of planet 1";
       }
     }
     EXPECT_FALSE(dir.Exists(kMap + ".tmp"));

@@ -59,57 +59,9 @@ cmake --build "$linux_build" -j "$jobs" --target turnconv
 # identical: reports, map files after every turn, console and exit status.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; "$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
-reports=$(ls examples/*.rep | sort -V)
-galaxy_size=$(tr -d '\r\n ' <examples/galaxy-size.txt)
-
-convert_game() {  # convert_game <dir> <command...>
-  local dir=$1
-  shift
-  mkdir -p "$dir"
-  local report status
-  for report in $reports; do
-    cp "$report" "$dir/"
-    status=0
-    (cd "$dir" && printf '%s\r\n' "$galaxy_size" | "$@" "$(basename "$report")" \
-      >"$(basename "$report" .rep).console" 2>&1) || status=$?
-    echo "$status" >"$dir/$(basename "$report" .rep).status"
-    # Each turn's map file, before the next turn rewrites it.
-    for map in "$dir"/*.map; do
-      if [ -e "$map" ]; then cp "$map" "$map.after-$(basename "$report" .rep)"; fi
-    done
-  done
-}
+. .ci/lib/example_game.sh
 convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
 convert_game "$scratch/windows" "$wine" "$PWD/$windows_build/turnconv.exe"
-
-mask() {
-  case "$1" in
-    *.rep) LC_ALL=C sed -E '/In_Space\r?$/ s/#[0-9]+/#N/g' "$1" ;;
-    *) cat "$1" ;;
-  esac
-}
-failed=0
-compared=0
-for file in "$scratch"/linux/*; do
-  name=$(basename "$file")
-  other="$scratch/windows/$name"
-  if [ ! -f "$other" ]; then
-    echo "missing from the Windows run: $name" >&2
-    failed=1
-  elif ! cmp -s <(mask "$file") <(mask "$other"); then
-    echo "differs between Linux and Windows: $name" >&2
-    diff <(mask "$file" | cat -A) <(mask "$other" | cat -A) | head -20 >&2 || true
-    failed=1
-  fi
-  compared=$((compared + 1))
-done
-for file in "$scratch"/windows/*; do
-  [ -e "$scratch/linux/$(basename "$file")" ] || {
-    echo "only in the Windows run: $(basename "$file")" >&2
-    failed=1
-  }
-done
-[ "$failed" -eq 0 ] || exit 1
-echo "example game: $compared files identical between Linux and Windows"
+compare_games "$scratch/linux" "$scratch/windows" Windows
 
 make package-windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"

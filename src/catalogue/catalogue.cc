@@ -1,6 +1,5 @@
 #include "catalogue/catalogue.h"
 
-#include <cmath>
 
 #include "driver/stop.h"
 
@@ -21,9 +20,10 @@ void EncodeReal(const Real6& value, std::string* out) {
 // The integer part of a stored real, kept as a 16-bit integer (its low
 // 16 bits), so that no damaged map file makes a wild galaxy size.
 std::int16_t IntegerPart(const Real6& value) {
-  const long double whole = std::trunc(value.Value());
-  if (!(std::fabs(whole) < 0x1p62L)) return 0;
-  const auto wide = static_cast<std::int64_t>(whole);
+  const Extended whole = value.ToExtended().Trunc();
+  static constexpr Extended kLimit = Extended::Power2(62);
+  if (!(whole < kLimit && -whole < kLimit)) return 0;
+  const std::int64_t wide = whole.ToInt64();
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(wide & 0xFFFF));
 }
 
@@ -49,7 +49,7 @@ PlanetCatalogue::PlanetCatalogue() : planets_(1), names_(1), seen_(1, false) {}
 
 void PlanetCatalogue::StartSurvey(std::int16_t space_size) {
   planets_.assign(1, MapRecord{});
-  planets_[0].x = Real6::FromLongDouble(space_size);
+  planets_[0].x = Real6::FromExtended(space_size);
   names_.assign(1, std::string());
   ForgetCompletions();
   seen_.assign(1, false);

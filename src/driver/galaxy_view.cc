@@ -25,8 +25,8 @@ void GalaxyView::TakeCatalogue(const Run& run) {
     ViewPlanet planet;
     planet.number = n;
     const MapRecord& record = run.catalogue.Record(n);
-    planet.x = static_cast<double>(record.x.Value());
-    planet.y = static_cast<double>(record.y.Value());
+    planet.x = record.x.ToDouble();
+    planet.y = record.y.ToDouble();
     planet.name = run.catalogue.Name(n);
     const auto at = static_cast<std::size_t>(n);
     if (at < kinds_.size()) {

@@ -60,7 +60,7 @@ void ConvertBlockLine(Run& run, BattleState& state, std::string_view line, const
   if (ships > 0) {
     run.WriteLine(GroupLine(run, state, words));
     const std::int32_t ships_left = TextToInt(words[8]);
-    if (TextToReal(words[4]).Value() > 0.0L && ships_left > 0) {
+    if (TextToReal(words[4]).ToExtended() > 0 && ships_left > 0) {
       state.firing_race = state.table_owner;
       state.firing_type = std::string(words[2]);
     } else if (ships_left < ships) {

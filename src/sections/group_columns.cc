@@ -8,16 +8,20 @@
 
 namespace turnconv {
 
-long double ExactPartsBalance(long double mass, long double units, std::int32_t armament) {
+bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t armament,
+                       Extended* balance) {
   // Every step is then a whole multiple of the mass's last bit (at most
   // 2^-10 for a mass below 2^30) no larger than the mass: 40 bits hold it,
   // so storing each step changes nothing and the steps are summed as they
   // are. Outside this the steps are rounded one by one.
-  if (!(mass >= 1.0L && mass < 0x1p30L)) return std::numeric_limits<long double>::quiet_NaN();
-  long double balance = mass - units;
-  if (armament > 0) balance = (balance - 1.0L) - static_cast<long double>(armament - 1) * 0.5L;
-  if (balance < -mass) return std::numeric_limits<long double>::quiet_NaN();
-  return balance;
+  static constexpr Extended kLimit = Extended::Power2(30);
+  static constexpr Extended kHalf = Extended::Power2(-1);
+  if (!(mass >= 1 && mass < kLimit)) return false;
+  Extended rest = mass - units;
+  if (armament > 0) rest = (rest - 1) - Extended(armament - 1) * kHalf;
+  if (rest < -mass) return false;
+  *balance = rest;
+  return true;
 }
 
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields,
@@ -32,25 +36,26 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
     c.has_cargo = !c.cargo.IsZero() && !c.cargo.IsNegative();
     return c;
   }
-  const long double v = speed.Value();
-  const long double s = shields.Value();
-  const long double m = mass.Value();
-  c.drive = Real6::FromLongDouble(v / 20.0L * m);
-  const Real6 root = RealRoot(mass, Real6::FromLongDouble(3.0L));
-  c.shield = Real6::FromLongDouble(s * root.Value() / 3.11L);
+  const Extended v = speed.ToExtended();
+  const Extended s = shields.ToExtended();
+  const Extended m = mass.ToExtended();
+  c.drive = Real6::FromExtended(v / 20 * m);
+  const Real6 root = RealRoot(mass, Real6::FromExtended(3));
+  // 3.11 as the nearest extended value: 311 / 100 is one rounding.
+  static constexpr Extended kShieldDivisor = Extended(311) / 100;
+  c.shield = Real6::FromExtended(s * root.ToExtended() / kShieldDivisor);
   // Each step of the cargo balance is stored, as the game's tables do.
-  const long double units = (v > 0.0L ? 1.0L : 0.0L) + (s > 0.0L ? 1.0L : 0.0L) + 1.0L;
-  long double q = ExactPartsBalance(m, units, armament);
-  if (std::isnan(q)) {
+  const Extended units = Extended(v > 0 ? 1 : 0) + Extended(s > 0 ? 1 : 0) + 1;
+  Extended q;
+  if (!ExactPartsBalance(m, units, armament, &q)) {
     q = m;
-    if (v > 0.0L) q = Round6(q - 1.0L);
-    if (s > 0.0L) q = Round6(q - 1.0L);
-    if (armament > 0)
-      q = Round6(q - 1.0L - static_cast<long double>(armament - 1) / 2.0L);
-    q = Round6(q - 1.0L);
+    if (v > 0) q = Round6(q - 1);
+    if (s > 0) q = Round6(q - 1);
+    if (armament > 0) q = Round6(q - 1 - Extended(armament - 1) / 2);
+    q = Round6(q - 1);
   }
-  c.cargo = Real6::FromLongDouble(q);
-  c.has_cargo = q > 0.0L;
+  c.cargo = Real6::FromExtended(q);
+  c.has_cargo = q > 0;
   return c;
 }
 

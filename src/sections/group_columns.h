@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "text/extended.h"
 #include "text/real6.h"
 
 namespace turnconv {
@@ -19,10 +20,11 @@ struct GroupColumns {
 
 /// What a ship's parts leave of its mass when `units` whole parts and, for
 /// an armament above 0, one gun plus half a unit for every further gun are
-/// taken away one after the other, each step stored as a Real6; NaN when
-/// the steps must be rounded one by one (only masses from 1 to 2^30 whose
-/// balance stays above minus the mass are worked out here).
-long double ExactPartsBalance(long double mass, long double units, std::int32_t armament);
+/// taken away one after the other, each step stored as a Real6. Gives
+/// false when the steps must be rounded one by one (only masses from 1 to
+/// 2^30 whose balance stays above minus the mass are worked out here).
+bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t armament,
+                       Extended* balance);
 
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
 void AppendCargoColumns(const GroupColumns& columns, std::string* out);

@@ -32,10 +32,10 @@ PlanetValues LookUpPlanet(Run& run, const WordList& w) {
 // The source measures from the galaxy's middle with y growing upwards, the
 // target from its corner with y growing downwards.
 void AppendTargetPosition(const Run& run, Real6 x, Real6 y, std::string* out) {
-  const long double half = run.half_size;
-  AppendRealText(Real6::FromLongDouble(x.Value() + half), out);
+  const Extended half = run.half_size;
+  AppendRealText(Real6::FromExtended(x.ToExtended() + half), out);
   *out += ' ';
-  AppendRealText(Real6::FromLongDouble(half - y.Value()), out);
+  AppendRealText(Real6::FromExtended(half - y.ToExtended()), out);
 }
 
 // Appends the pieces of a target line, each a word or a real.
@@ -80,9 +80,9 @@ void ConvertInhabited(Run& run, std::string_view owner, bool own) {
     if (run.galaxy_view != nullptr)
       run.galaxy_view->MarkPlanet(number, own ? PlanetKind::kOwn : PlanetKind::kOtherRace,
                                   own ? std::string_view() : owner);
-    const long double p = TextToReal(w[6]).Value();
-    const long double i = TextToReal(w[7]).Value();
-    const Real6 l = Real6::FromLongDouble(i + (p - i) / 4.0L);
+    const Extended p = TextToReal(w[6]).ToExtended();
+    const Extended i = TextToReal(w[7]).ToExtended();
+    const Real6 l = Real6::FromExtended(i + (p - i) / 4);
 
     out.assign(IntToText(number));
     out += "  ";
@@ -114,8 +114,8 @@ void ConvertUninhabited(Run& run) {
     titled = true;
     const auto [x, y, r, s, number] = LookUpPlanet(run, w);
     MapRecord& entry = run.catalogue.Record(number);
-    if (entry.s.Value() < s.Value()) entry.s = s;
-    if (entry.r.Value() < r.Value()) entry.r = r;
+    if (entry.s.ToExtended() < s.ToExtended()) entry.s = s;
+    if (entry.r.ToExtended() < r.ToExtended()) entry.r = r;
     if (run.galaxy_view != nullptr) run.galaxy_view->MarkPlanet(number, PlanetKind::kUninhabited);
     std::string out = IntToText(number);
     out += "  ";

@@ -23,7 +23,7 @@ void WriteOwnStatus(Run& run) {
   const std::string_view line_b = run.source.ReadLine();
   const WordList c = SplitWords(run.source.ReadLine());
   // The vote: the P figure in thousands.
-  const Real6 vote = Real6::FromLongDouble(TextToReal(c[2]).Value() / 1000.0L);
+  const Real6 vote = Real6::FromExtended(TextToReal(c[2]).ToExtended() / 1000);
   row += c[2];
   row += ' ';
   const WordList d = SplitWords(run.source.ReadLine());

@@ -1,6 +1,5 @@
 // The race list from the intelligence table, and the target report's
 // opening lines.
-#include <cmath>
 #include <string>
 
 #include "driver/run.h"
@@ -31,7 +30,7 @@ void ReadRaceList(Run& run) {
     } while (!line.empty());
   }
   run.half_size = static_cast<std::int16_t>(
-      std::trunc(static_cast<long double>(run.catalogue.SpaceSize()) / 2.0L));
+      (Extended(run.catalogue.SpaceSize()) / 2).ToInt64());
 }
 
 void ConvertReportHeader(Run& run) {

@@ -1,6 +1,5 @@
 // Ship types: the player's own designs with their mass column, then the
 // ship types of every other race, rebuilt from that race's group tables.
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,14 +17,14 @@ namespace {
 /// M of an own design line: D + W + S + C, plus half a gun's weight for
 /// every gun past the first.
 Real6 DesignMass(const WordList& words) {
-  const long double drive = TextToReal(words[2]).Value();
-  const long double guns = static_cast<long double>(TextToInt(words[3]));
-  const long double weapons = TextToReal(words[4]).Value();
-  const long double shields = TextToReal(words[5]).Value();
-  const long double cargo = TextToReal(words[6]).Value();
-  const long double parts = drive + weapons + shields + cargo;
-  const long double extra_guns = (weapons / 2.0L) * (guns - 1.0L);
-  return Real6::FromLongDouble(parts + extra_guns);
+  const Extended drive = TextToReal(words[2]).ToExtended();
+  const Extended guns = TextToInt(words[3]);
+  const Extended weapons = TextToReal(words[4]).ToExtended();
+  const Extended shields = TextToReal(words[5]).ToExtended();
+  const Extended cargo = TextToReal(words[6]).ToExtended();
+  const Extended parts = drive + weapons + shields + cargo;
+  const Extended extra_guns = (weapons / 2) * (guns - 1);
+  return Real6::FromExtended(parts + extra_guns);
 }
 
 /// Converts the design tables from the current position on.
@@ -53,27 +52,28 @@ void ConvertOwnDesigns(Run& run) {
 /// shown in the group counts 1.00, and whatever mass the parts leave over
 /// is taken for a cargo hold.
 void AppendShipType(const WordList& words, std::string* out) {
-  long double rest = TextToReal(words[7]).Value();
+  Extended rest = TextToReal(words[7]).ToExtended();
   const bool has_drive = IsPositiveReal(words[3]);
   const std::int32_t guns = TextToInt(words[4]);
   const bool has_shields = IsPositiveReal(words[6]);
-  const long double extra = guns > 0 ? static_cast<long double>(guns - 1) * 0.5L : 0.0L;  // exact
-  const long double whole_parts = (has_drive ? 1.0L : 0.0L) + (has_shields ? 1.0L : 0.0L);
+  // Half a unit for every gun past the first, exact.
+  const Extended extra = guns > 0 ? Extended(guns - 1) / 2 : Extended();
+  const Extended whole_parts = Extended(has_drive ? 1 : 0) + Extended(has_shields ? 1 : 0);
   // The rest: the mass less drive, guns and shields, each step stored.
-  const long double exact_rest = ExactPartsBalance(rest, whole_parts, guns);
-  if (!std::isnan(exact_rest)) {
+  Extended exact_rest;
+  if (ExactPartsBalance(rest, whole_parts, guns, &exact_rest)) {
     rest = exact_rest;
   } else {
-    if (has_drive) rest = Round6(rest - 1.0L);
-    if (guns > 0) rest = Round6((rest - 1.0L) - extra);
-    if (has_shields) rest = Round6(rest - 1.0L);
+    if (has_drive) rest = Round6(rest - 1);
+    if (guns > 0) rest = Round6((rest - 1) - extra);
+    if (has_shields) rest = Round6(rest - 1);
   }
-  const bool has_cargo = rest > 0.0L;
+  const bool has_cargo = rest > 0;
   // The type's mass is stored after every step as well, but it only ever
   // holds whole and half units below 2^31, which a Real6 holds exactly:
   // storing changes nothing, so it is summed at once.
-  const long double mass =
-      whole_parts + (guns > 0 ? 1.0L + extra : 0.0L) + (has_cargo ? 1.0L : 0.0L);
+  const Extended mass =
+      whole_parts + (guns > 0 ? 1 + extra : Extended()) + Extended(has_cargo ? 1 : 0);
 
   const auto part = [](bool shown) { return shown ? " 1.00" : " 0"; };
   *out += words[2];
@@ -84,7 +84,7 @@ void AppendShipType(const WordList& words, std::string* out) {
   *out += part(has_shields);
   *out += part(has_cargo);
   *out += " ";
-  AppendRealText(Real6::FromLongDouble(mass), out);
+  AppendRealText(Real6::FromExtended(mass), out);
 }
 
 /// All group tables of one race, in report order, under one heading.

@@ -12,7 +12,7 @@ void WriteTextMap(Run& run) {
   const std::string size = IntToText(run.catalogue.SpaceSize());
   // The map is centred on a quarter of the galaxy size.
   const std::string centre = RealToText(
-      Real6::FromLongDouble(static_cast<long double>(run.catalogue.SpaceSize()) / 4.0L), 1, 2);
+      Real6::FromExtended(Extended(run.catalogue.SpaceSize()) / 4), 1, 2);
   const std::string tabs(9, '\t');
   const std::string frame(80, '-');
   run.WriteLine("\t\tMap around (" + centre + "," + centre + ") size " + size);

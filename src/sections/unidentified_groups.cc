@@ -40,8 +40,8 @@ int NextTabStop(int column) {
 /// The map's corners in source coordinates: top right (xa, ya), bottom
 /// left (xb, yb).
 struct MapGeometry {
-  long double xa = 0, ya = 0, xb = 0, yb = 0;
-  long double width = 0, height = 0;
+  Extended xa, ya, xb, yb;
+  Extended width, height;
 };
 
 MapGeometry ReadMapGeometry(Run& run) {
@@ -56,8 +56,8 @@ MapGeometry ReadMapGeometry(Run& run) {
 
   MapGeometry g;
   const WordList above = SplitWords(corner_above);
-  g.xa = TextToReal(WithoutLastCharacter(above[3])).Value();
-  g.ya = TextToReal(above[4]).Value();
+  g.xa = TextToReal(WithoutLastCharacter(above[3])).ToExtended();
+  g.ya = TextToReal(above[4]).ToExtended();
 
   do {
     line = run.source.ReadLine();
@@ -66,8 +66,8 @@ MapGeometry ReadMapGeometry(Run& run) {
   if (run.source.AtEndOfReport()) FatalStop(100);
 
   const WordList below = SplitWords(corner_below);
-  g.xb = TextToReal(WithoutLastCharacter(below[1])).Value();
-  g.yb = TextToReal(below[2]).Value();
+  g.xb = TextToReal(WithoutLastCharacter(below[1])).ToExtended();
+  g.yb = TextToReal(below[2]).ToExtended();
   g.width = Round6(g.xa - g.xb);
   g.height = Round6(g.ya - g.yb);
   return g;
@@ -75,17 +75,17 @@ MapGeometry ReadMapGeometry(Run& run) {
 
 /// Target x of the centre of map column `col`. Each step is kept as a
 /// 6-byte real before the next one, as the game's own tables are computed.
-long double CellX(const MapGeometry& g, int col, int half_size) {
-  long double x = Round6(g.width / 72.0L * col - g.width / 72.0L / 2.0L);
+Extended CellX(const MapGeometry& g, int col, int half_size) {
+  Extended x = Round6(g.width / 72 * col - g.width / 72 / 2);
   x = Round6(x + g.xb);
   return Round6(x + half_size);
 }
 
 /// Target y of the centre of map row `row`; the target's y grows downwards.
-long double CellY(const MapGeometry& g, int row, int half_size) {
-  long double y = Round6(g.height / 45.0L * row - g.height / 45.0L / 2.0L);
+Extended CellY(const MapGeometry& g, int row, int half_size) {
+  Extended y = Round6(g.height / 45 * row - g.height / 45 / 2);
   y = Round6(g.ya - y);
-  y = Round6(0.0L - y);
+  y = Round6(Extended() - y);
   return Round6(y + half_size);
 }
 
@@ -112,8 +112,8 @@ void ConvertUnidentifiedGroups(Run& run) {
           run.WriteLine("   X   Y");
           heading_written = true;
         }
-        const Real6 x = Real6::FromLongDouble(CellX(geometry, col, run.half_size));
-        const Real6 y = Real6::FromLongDouble(CellY(geometry, row, run.half_size));
+        const Real6 x = Real6::FromExtended(CellX(geometry, col, run.half_size));
+        const Real6 y = Real6::FromExtended(CellY(geometry, row, run.half_size));
         run.WriteLine(RealToText(x, 1, 2) + " " + RealToText(y, 1, 2));
         run.Say(".");
       }

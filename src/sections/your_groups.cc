@@ -64,7 +64,7 @@ void TellGroupsInSpace(const Run& run, GalaxyView& view) {
     group.group = std::string(words[1]);
     group.destination = std::string(names->Complete(words[10]));
     group.destination_number = names->Find(words[10]);
-    group.distance = static_cast<double>(distance.Value());
+    group.distance = distance.ToDouble();
     view.groups.push_back(std::move(group));
   }
 }

@@ -10,13 +10,8 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-// The bits of a double and back (std::bit_cast is missing from some
-// standard libraries the page is built with).
-double DoubleOfBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+// The bits of a double (std::bit_cast is missing from some standard
+// libraries the page is built with).
 std::uint64_t BitsOfDouble(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -31,15 +26,7 @@ Real6 Pack(bool negative, int biased_exponent, std::uint64_t significand) {
   return Real6::FromParts(negative, biased_exponent, significand);
 }
 
-// A stored value as a double (exact: 40 bits, and its exponent is well
-// inside the double range).
-double ToDouble(Real6 x) {
-  if (x.IsZero()) return 0.0;
-  const std::uint64_t bits = static_cast<std::uint64_t>(x.Exponent() - kBias + 1023) << 52 |
-                             (x.Significand() & kFractionMask) << 13 |
-                             std::uint64_t{x.IsNegative() ? 1u : 0u} << 63;
-  return DoubleOfBits(bits);
-}
+double ToDouble(Real6 x) { return x.ToDouble(); }
 
 // `value` stands for an exact result less than `margin` units of its last
 // bit away. The 13 bits below a Real6's 40 then decide the rounding unless

@@ -1,7 +1,7 @@
 #include "text/numbers.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <vector>
 
 #include "text/fast_reals.h"
@@ -62,19 +62,21 @@ std::string_view SkipBlanks(std::string_view text) {
   return text.substr(p);
 }
 
-constexpr long double kLargestReal6 =
-    (2.0L - 0x1p-39L) * 0x1p126L;
-
-long double PowerOfTen(int exponent) {
-  // The powers a report's numbers need, exact in long double (10^27 has a
-  // 63-bit odd part) and so equal to the products below.
-  static constexpr long double kSmall[] = {
-      1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-      1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-  if (exponent >= 0 && exponent <= 27) return kSmall[exponent];
-  long double result = 1.0L;
-  long double base = 10.0L;
+// 10^exponent: exact up to 10^27 (a 63-bit odd part), then products of
+// powers that are rounded one by one.
+Extended PowerOfTen(int exponent) {
+  static constexpr auto kSmall = [] {
+    std::array<Extended, 28> powers{};
+    Extended p = 1;
+    for (Extended& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  if (exponent >= 0 && exponent <= 27) return kSmall[static_cast<std::size_t>(exponent)];
+  Extended result = 1;
+  Extended base = 10;
   for (int e = exponent; e > 0; e >>= 1) {
     if (e & 1) result *= base;
     base *= base;
@@ -303,14 +305,16 @@ Real6 TextToReal(std::string_view text) {
   if (p != text.size()) return Real6();
   Real6 quick;
   if (FastDecimalToReal6(mantissa, exponent10, negative, &quick)) return quick;
-  long double value = static_cast<long double>(mantissa);
+  Extended value = mantissa;
   if (mantissa != 0) {
     if (exponent10 >= 0) value *= PowerOfTen(exponent10);
     else value /= PowerOfTen(-exponent10);
   }
+  // Beyond the largest Real6, (2 - 2^-39) * 2^126, gives 0.
+  static constexpr Extended kLargestReal6 = Extended::Power2(127) - Extended::Power2(127 - 40);
+  if (!(value <= kLargestReal6)) return Real6();
   if (negative) value = -value;
-  if (!(std::fabs(value) <= kLargestReal6)) return Real6();
-  return Real6::FromLongDouble(value);
+  return Real6::FromExtended(value);
 }
 
 bool IsPositiveReal(std::string_view text) {
@@ -335,7 +339,8 @@ bool IsPositiveReal(std::string_view text) {
     }
     if (plain && digit) return nonzero;
   }
-  return TextToReal(text).Value() > 0.0L;
+  const Real6 value = TextToReal(text);
+  return !value.IsZero() && !value.IsNegative();
 }
 
 void AppendRealText(Real6 x, std::string* out) {
@@ -385,7 +390,7 @@ std::string RealToText(Real6 x, int width, int decimals) {
   std::string integer = digits.substr(0, static_cast<std::size_t>(point));
   const std::size_t nonzero = integer.find_first_not_of('0');
   integer = nonzero == std::string::npos ? "0" : integer.substr(nonzero);
-  std::string text = x.Value() < 0.0L ? "-" : "";
+  std::string text = !x.IsZero() && x.IsNegative() ? "-" : "";
   text += integer;
   if (decimals > 0) {
     text += '.';
@@ -403,10 +408,10 @@ Real6 RealRoot(Real6 a, Real6 n) {
 }
 
 Real6 RealRootStepByStep(Real6 a, Real6 n) {
-  const long double base = a.Value();
-  if (!(base > 0.0L)) return Real6();
-  const long double inverse = 1.0L / n.Value();
-  return Real6::FromLongDouble(std::exp(std::log(base) * inverse));
+  const Extended base = a.ToExtended();
+  if (!(base > 0)) return Real6();
+  const Extended inverse = Extended(1) / n.ToExtended();
+  return Real6::FromExtended(Exp(Ln(base) * inverse));
 }
 
 }  // namespace turnconv

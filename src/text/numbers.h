@@ -30,7 +30,7 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad);
 /// outside the Real6 range.
 Real6 TextToReal(std::string_view text);
 
-/// TextToReal(text).Value() > 0, without the arithmetic for plain decimals
+/// TextToReal(text) > 0, without the arithmetic for plain decimals
 /// (digits with an optional point): a ship type asks only whether a part
 /// is there.
 bool IsPositiveReal(std::string_view text);

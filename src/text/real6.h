@@ -5,22 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+
+#include "text/extended.h"
 
 namespace turnconv {
-
-static_assert(std::numeric_limits<long double>::digits >= 64,
-              "report arithmetic needs a 64-bit significand");
-
-// The x87 extended format: a 64-bit significand with its leading bit, then
-// 15 bits of exponent (bias 16383) and the sign.
-inline constexpr bool kX87LongDouble =
-#if defined(__x86_64__) || defined(__i386__)
-    std::numeric_limits<long double>::digits == 64 &&
-    std::numeric_limits<long double>::max_exponent == 16384;
-#else
-    false;
-#endif
 
 /// A 6-byte real: byte 0 the exponent (bias 129, 0 means zero), bytes 1 to 5
 /// a 39-bit fraction, least significant byte first, sign in the top bit of
@@ -39,27 +27,12 @@ class Real6 {
   /// Rounds to 40 significant bits, ties away from zero. Values too small
   /// become 0; values too large (and infinities) saturate to the largest
   /// Real6 of that sign; a NaN becomes 0.
-  static Real6 FromLongDouble(long double value) {
-    if constexpr (kX87LongDouble) {
-      // Reports hold hundreds of thousands of numbers: a normal value's
-      // significand and exponent are read straight from its bytes.
-      std::uint64_t bits = 0;
-      std::uint16_t sign_exponent = 0;
-      std::memcpy(&bits, &value, sizeof bits);
-      std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8,
-                  sizeof sign_exponent);
-      // Biased Real6 exponent before rounding: 2^e <= |value| < 2^(e+1)
-      // has e + 129.
-      const int biased = (sign_exponent & 0x7FFF) - 16383 + 129;
-      if (biased >= 1 && biased <= 254 && (bits >> 63) != 0) {
-        std::uint64_t kept = bits >> 24;  // leading 1 plus 39 fraction bits
-        kept += (bits >> 23) & 1;         // first dropped bit set: round away
-        const int carry = static_cast<int>(kept >> 40);
-        kept >>= carry;
-        return Pack((sign_exponent >> 15) != 0, biased + carry, kept);
-      }
-    }
-    return FromUnusualLongDouble(value);
+  static Real6 FromExtended(const Extended& value) {
+    // Reports hold hundreds of thousands of numbers: a normal value's parts
+    // are taken in one test, and the rest is out of line.
+    ExtendedParts parts;
+    if (!value.TryParts(&parts)) return FromUnusualExtended(value);
+    return FromParts(parts);
   }
   static Real6 FromBytes(const Bytes& bytes) {
     std::uint64_t packed = 0;
@@ -72,11 +45,21 @@ class Real6 {
     return Pack(negative, biased_exponent, significand);
   }
 
-  long double Value() const {
-    if (IsZero()) return 0.0L;
-    const long double magnitude =
-        static_cast<long double>(static_cast<std::int64_t>(Significand())) * Scale(Exponent());
-    return IsNegative() ? -magnitude : magnitude;
+  /// The exact value.
+  Extended ToExtended() const {
+    if (IsZero()) return Extended();
+    return Extended::FromParts({IsNegative(), Exponent() - 129, Significand() << 24});
+  }
+  /// The exact value as a double (40 bits fit), for drawing and the
+  /// double-precision estimates.
+  double ToDouble() const {
+    if (IsZero()) return 0.0;
+    const std::uint64_t bits = static_cast<std::uint64_t>(Exponent() - 129 + 1023) << 52 |
+                               (Significand() & kFractionMask) << 13 |
+                               std::uint64_t{IsNegative() ? 1u : 0u} << 63;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
   }
   Bytes bytes() const {
     Bytes b;
@@ -104,37 +87,31 @@ class Real6 {
   static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
+  /// Zeros, NaNs, infinities and subnormal hardware values.
+  static Real6 FromUnusualExtended(const Extended& value);
+  static Real6 FromParts(const ExtendedParts& parts) {
+    std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
+    kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
+    const int carry = static_cast<int>(kept >> 40);
+    kept >>= carry;
+    // 2^e <= |value| < 2^(e+1) has the biased exponent e + 129.
+    const std::int64_t biased = std::int64_t{parts.exponent} + 129 + carry;
+    if (biased <= 0) return Real6();
+    if (biased > 255) return Pack(parts.negative, 255, kFractionMask);
+    return Pack(parts.negative, static_cast<int>(biased), kept);
+  }
   /// The exponent byte, the low 39 bits of `fraction` and the sign.
   static Real6 Pack(bool negative, int biased_exponent, std::uint64_t fraction) {
     return Real6(static_cast<std::uint64_t>(biased_exponent & 0xFF) | (fraction & kFractionMask) << 8 |
                  std::uint64_t{negative ? 1u : 0u} << 47);
   }
-  /// Every value the fast path above leaves: zeros, NaNs, infinities,
-  /// values at the ends of the range or beyond it, and any value where
-  /// long double is not the x87 format.
-  static Real6 FromUnusualLongDouble(long double value);
-  /// 2^(e - 129 - 39): a stored value is its significand times this.
-  static long double Scale(int exponent) { return kScale.power[exponent]; }
-
-  struct ScaleTable {
-    long double power[256];
-    constexpr ScaleTable() : power() {
-      for (int e = 0; e < 256; ++e) {
-        long double p = 1.0L;
-        for (int k = e - 129 - 39; k > 0; --k) p *= 2.0L;
-        for (int k = e - 129 - 39; k < 0; ++k) p /= 2.0L;
-        power[e] = p;
-      }
-    }
-  };
-  static const ScaleTable kScale;
 
   std::uint64_t packed_ = 0;
 };
 
 /// Shorthand for storing a computed value: rounds to a Real6 and back.
-inline long double Round6(long double value) {
-  return Real6::FromLongDouble(value).Value();
+inline Extended Round6(const Extended& value) {
+  return Real6::FromExtended(value).ToExtended();
 }
 
 }  // namespace turnconv

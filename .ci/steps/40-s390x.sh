@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The build for IBM Z Linux, a big-endian processor, where long double is a
+# 128-bit quad: as for 64-bit ARM, and it proves the map file's byte order.
+# The equality program is left out: the software arithmetic is integer code
+# that runs alike on either byte order, and the ARM step checks it against
+# GNU MPFR.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib/cross_linux.sh
+check_cross_linux s390x-linux-gnu s390x
