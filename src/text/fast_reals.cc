@@ -19,7 +19,6 @@ std::uint64_t BitsOfDouble(double value) {
 }
 
 constexpr int kBias = 129;
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 39;
 
 Real6 Pack(bool negative, int biased_exponent, std::uint64_t significand) {
