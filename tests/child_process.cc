@@ -134,6 +134,15 @@ int StartAndWait(const std::string& binary, const std::filesystem::path& dir,
   // The child opens its own files and changes its own directory: nothing
   // of this process (descriptors, working directory) changes, so several
   // threads may start children at once.
+  // Where the tests run under an emulator (qemu-user), a program that cannot
+  // be executed shows only as a child that ends with status 127: asked
+  // first, the system gives its reason there too.
+  if (access(binary.c_str(), X_OK) != 0) {
+    const int error = errno;
+    *failure = "cannot start " + binary + " in " + dir.string() + ": error " +
+               std::to_string(error) + ": " + std::strerror(error);
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
