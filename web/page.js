@@ -233,13 +233,10 @@
       withBytes([reportName, report.bytes], _PagePutFile);
       let reply = '';
       let mapBefore = null;
-      if (game !== null && report.name === game + '.map') {
-        // The run would read the report as its own map, then replace it.
-        showResult(report, { kind: 'refused', text: 'Not converted: the report is named ' +
-                             'like the map file of its game; rename it.' }, '', []);
-        continue;
-      }
-      if (game !== null) {
+      // A report named like its game's map file: the kept map must not take
+      // its place, and the run refuses it as the command line does.
+      const namedLikeMap = game !== null && bytesToText(reportName) === game + '.map';
+      if (game !== null && !namedLikeMap) {
         mapBefore = maps.get(game);
         if (mapBefore !== null) {
           withBytes([textToBytes(game + '.map'), mapBefore], _PagePutFile);
@@ -258,7 +255,7 @@
         const nameBytes = heapBytes(_PageFileName(i), _PageFileNameSize(i));
         const bytes = heapBytes(_PageFileBytes(i), _PageFileSize(i));
         const name = fileNameOf(nameBytes);
-        if (game !== null && bytesToText(nameBytes) === game + '.map') {
+        if (game !== null && !namedLikeMap && bytesToText(nameBytes) === game + '.map') {
           // The map as the run left it: kept for the game's next report.
           if (!sameBytes(bytes, mapBefore)) maps.put(game, bytes);
         } else if (name !== report.name &&

@@ -3,14 +3,19 @@
 game's two turns (chosen in the wrong order) and compares the downloaded
 reports and map with examples/expected/, counts the galaxy's marks, refuses a
 file that is not a report and one that is not a map, and feeds a report whose
-names are markup to check that none of it runs.
+names are markup to check that none of it runs. Then converts large generated
+reports, reports that stop midway and reports named like their game's files
+both in the page and with the command-line program, and compares the console
+texts, the reports and the maps byte for byte.
 
-Usage: test_page.py <page.html> <repository> <build directory>
+Usage: test_page.py <page.html> <repository> <build directory> <turnconv>
 """
+import base64
 import glob
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -22,7 +27,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-PAGE, ROOT, BUILD = (os.path.abspath(a) for a in sys.argv[1:4])
+PAGE, ROOT, BUILD, TURNCONV = (os.path.abspath(a) for a in sys.argv[1:5])
 EXAMPLES = os.path.join(ROOT, "examples")
 failures = []
 
@@ -128,6 +133,173 @@ def results(driver):
 def stored_map(driver, game):
     return driver.execute_script(
         "return localStorage.getItem('turnconv.map:' + arguments[0]);", game)
+
+
+def stored_planets(driver, game):
+    """How many planets the kept map of `game` holds (None without one)."""
+    text = stored_map(driver, game)
+    return None if text is None else len(base64.b64decode(text)) // 24 - 1
+
+
+def generated_report(game, turn, planets, races, groups, size, seed):
+    """A report of bench/make_report.py, its header naming `game` and `turn`."""
+    data = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_report.py"),
+                           "--planets", str(planets), "--races", str(races), "--groups",
+                           str(groups), "--size", str(size), "--seed", str(seed)],
+                          check=True, stdout=subprocess.PIPE).stdout
+    header = b"Nebrix Trevalor Bench Turn 42 "
+    assert data.startswith(header)
+    return b"Nebrix Trevalor %s Turn %d " % (game.encode(), turn) + data[len(header):]
+
+
+def command_line_game(directory, reports, galaxy_size):
+    """Converts (name, bytes) reports in turn with the command-line program in
+    `directory`, the galaxy size typed when asked; gives each run's console
+    text (line ends as the page shows them) and exit status."""
+    os.makedirs(directory)
+    runs = []
+    for name, data in reports:
+        open(os.path.join(directory, name), "wb").write(data)
+        run = subprocess.run([TURNCONV, name], cwd=directory, input=(galaxy_size + "\r\n").encode(),
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        runs.append((run.stdout.decode("latin-1").replace("\r\n", "\n"), run.returncode))
+    return runs
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a.split(b"\n"), b.split(b"\n"))):
+        if x != y:
+            return "line %d: page %r, command line %r" % (i + 1, x[:90], y[:90])
+    return "lengths %d and %d" % (len(a), len(b))
+
+
+def same_as_command_line(page_dir, cli_dir, names, what):
+    """Each downloaded file against the command line's, the random numbers of
+    groups in space masked; a differing one is kept in the build directory."""
+    for name in names:
+        got, want = os.path.join(page_dir, name), os.path.join(cli_dir, name)
+        if not (os.path.exists(got) and os.path.exists(want)):
+            check(False, "%s: %s is there both from the page and from the command line" % (what, name))
+            continue
+        a, b = masked(open(got, "rb").read(), name), masked(open(want, "rb").read(), name)
+        check(a == b, "%s: %s (%d bytes) is the command line's byte for byte%s" %
+              (what, name, len(b), "" if a == b else ": " + first_difference(a, b)))
+        if a != b:
+            shutil.copy(got, os.path.join(BUILD, "page-" + name))
+
+
+def download_to(driver, directory):
+    os.makedirs(directory)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": directory})
+
+
+def download_map(driver, game, directory):
+    driver.execute_script(
+        "Array.from(document.querySelectorAll('#maps button'))"
+        ".find((b) => b.textContent === 'Download ' + arguments[0] + '.map').click();", game)
+    return wait_for_files(directory, [game + ".map"])
+
+
+def download_results(driver, directory):
+    """Every file the last conversion offers, one link after the other."""
+    names = driver.execute_script("""
+      const links = Array.from(document.querySelectorAll('#results a'));
+      links.forEach((a, i) => setTimeout(() => a.click(), i * 300));
+      return links.map((a) => a.dataset.file);""")
+    return names, wait_for_files(directory, names)
+
+
+def compare_generated(driver, scratch):
+    """A 1000-planet game: the first turn asks for the galaxy size, the next
+    (the benchmark's report, where the page once wrote one drive value other
+    than the command line) numbers its planets from the map. The page's
+    reports and map against the command line's."""
+    first = generated_report("Bench", 41, 1000, 62, 2000, 400, 5)  # the same planets
+    later = generated_report("Bench", 42, 1000, 62, 20000, 400, 5)
+    reports = [("bench41.rep", first), ("bench42.rep", later)]
+    cli = os.path.join(scratch, "generated-cli")
+    runs = command_line_game(cli, reports, "400")
+    for name, data in reports:
+        open(os.path.join(scratch, name), "wb").write(data)
+    started = time.time()
+    convert(driver, [os.path.join(scratch, n) for n, _ in reversed(reports)], "400")
+    took = time.time() - started
+    done = results(driver)
+    check([r["source"] for r in done] == [n for n, _ in reports] and
+          all("converted" in r["kind"] for r in done),
+          "the generated turns 41 and 42 are converted in turn order (%.1f s in the page)" % took)
+    for r, (console, status) in zip(done, runs):
+        check(status == 0 and r["console"] == console,
+              r["source"] + ": the console text is the command line's")
+    page = os.path.join(scratch, "generated-page")
+    download_to(driver, page)
+    names, there = download_results(driver, page)
+    check(there and download_map(driver, "Bench", page), "the generated game's files are downloaded")
+    same_as_command_line(page, cli, names + ["Bench.map"], "generated game")
+    check(driver.execute_script("return _PageThreadAttempts()") == 0,
+          "no thread was started for the large reports either")
+
+
+def compare_stopped(driver, scratch):
+    """Reports that stop midway (their production table has no column line,
+    after the planets were merged): one of a game with a kept map, whose
+    planets it adds, and the first of a new game. The kept map, the part of
+    the report written and the console text as the command line leaves them;
+    the map's backup and lock are not offered."""
+    def cut(game, turn, seed):
+        data = generated_report(game, turn, 60, 4, 200, 100, seed)
+        column = b"\r\nN            P          C        U\r\n"
+        assert column in data
+        return data.replace(column, b"\r\n")
+
+    for game, reports in [("Cutoff", [("cut6.rep", generated_report("Cutoff", 6, 60, 4, 200, 100, 11)),
+                                      ("cut7.rep", cut("Cutoff", 7, 12))]),
+                          ("Freshcut", [("fresh7.rep", cut("Freshcut", 7, 12))])]:
+        cli = os.path.join(scratch, game + "-cli")
+        runs = command_line_game(cli, reports, "100")
+        page = os.path.join(scratch, game + "-page")
+        download_to(driver, page)
+        for (name, data), (console, _) in zip(reports, runs):
+            path = os.path.join(scratch, name)
+            open(path, "wb").write(data)
+            planets_before = stored_planets(driver, game)
+            convert(driver, [path], "100" if planets_before is None else None)
+        r = results(driver)[0]
+        check("stopped" in r["kind"] and "code 72" in r["outcome"] and r["console"] == console,
+              "%s stops midway as on the command line: %s" % (name, r["outcome"]))
+        check(r["files"] == ["Zorgo007.rep"],
+              "%s: the part written is offered, the map's backup and lock are not (%s)" %
+              (name, ", ".join(r["files"])))
+        names, there = download_results(driver, page)
+        check(there and download_map(driver, game, page), name + ": its files are downloaded")
+        same_as_command_line(page, cli, names + [game + ".map"], "stopped " + name)
+        print("        %s: the kept map holds %d planets (%s before); the command line left %s" %
+              (game, stored_planets(driver, game), planets_before or "no map",
+               ", ".join(sorted(os.listdir(cli)))))
+
+
+def refuse_named_like_game_files(driver, scratch):
+    """A report named like its game's map, the map's backup or its lock is
+    refused as on the command line, and the kept map stays as it was."""
+    report = generated_report("Cutoff", 8, 60, 4, 200, 100, 11)
+    for name in ["Cutoff.map", "Cutoff.map.bak", "Cutoff.map.lock"]:
+        cli = os.path.join(scratch, "named-" + name)
+        os.makedirs(cli)
+        shutil.copy(os.path.join(scratch, "Cutoff-cli", "Cutoff.map"), cli)
+        open(os.path.join(cli, name), "wb").write(report)
+        run = subprocess.run([TURNCONV, name], cwd=cli, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        console = run.stdout.decode("latin-1").replace("\r\n", "\n")
+        kept = stored_map(driver, "Cutoff")
+        path = os.path.join(scratch, "named", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        open(path, "wb").write(report)
+        convert(driver, [path])
+        r = results(driver)[0]
+        check(run.returncode != 0 and "refused" in r["kind"] and r["console"] == console and
+              not r["files"] and stored_map(driver, "Cutoff") == kept,
+              "a report named %s is refused as on the command line, the kept map untouched: %s" %
+              (name, r["outcome"]))
 
 
 def main():
@@ -275,6 +447,14 @@ def main():
         check(forget(True) and stored_map(driver, "<i>Kestrel<i>") is None,
               "a yes forgets it")
         check(stored_map(driver, "Kestrel4") == map_before, "the other game's map stays")
+
+        # Large generated reports, reports stopped midway and reports named
+        # like the game's files, against the command line.
+        started_cli = time.time()
+        compare_generated(driver, scratch)
+        compare_stopped(driver, scratch)
+        refuse_named_like_game_files(driver, scratch)
+        print("        against the command line: %.1f s" % (time.time() - started_cli))
 
         # Nothing was fetched and the policy blocked nothing.
         check(driver.execute_script("return performance.getEntriesByType('resource').length") == 0,

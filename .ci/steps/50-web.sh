@@ -2,7 +2,10 @@
 # The page: builds the one-file HTML page with emscripten, then opens it from
 # file:// in headless Chromium (driven by Selenium) and converts the example
 # game there; the downloaded reports and map must equal examples/expected/.
-# A screenshot of the converted game is left in the page's build directory.
+# Then large generated reports, and reports that stop midway, are converted
+# both in the page and by the Linux x86-64 program, and must give the same
+# bytes. A screenshot of the converted game is left in the page's build
+# directory.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,10 +26,15 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 make web WEB_BUILD="$web_build" JOBS="$jobs" WEB_CMAKE_ARGS=-DTURNCONV_WERROR=ON
+# The Linux x86-64 program of this checkout (already built by the Linux tests).
+linux_build=${LINUX_BUILD:-build/release}
+[ -f "$linux_build/CMakeCache.txt" ] ||
+  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$linux_build" -j "$jobs" --target turnconv
 built=$(date +%s)
 
 # Debian's Selenium belongs to Debian's Python, whatever python3 comes first
 # on the PATH.
 env -u PYTHONPATH -u PYTHONHOME /usr/bin/python3 web/test_page.py \
-  "$web_build/turnconv.html" . "$web_build"
+  "$web_build/turnconv.html" . "$web_build" "$linux_build/turnconv"
 echo "page step: built in $((built - started)) s, tested in $(($(date +%s) - built)) s"
