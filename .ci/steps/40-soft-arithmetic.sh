@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 linux_build=${LINUX_BUILD:-build/release}
 soft_build=${SOFT_BUILD:-build/soft}
 started=$SECONDS
