@@ -16,7 +16,7 @@ check_cross_linux() {
   local triplet=$1 arch=$2 with_mpfr=${3:-}
   local processor=${triplet%%-*}
   local jobs build linux_build started
-  jobs=$(nproc 2>/dev/null || echo 2)
+  jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
   build=build/$processor
   linux_build=${LINUX_BUILD:-build/release}
   started=$SECONDS
