@@ -33,8 +33,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # "wine" front end picks it as well when it is the only one installed.
 find_program(TURNCONV_WINE NAMES wine64 wine HINTS /usr/lib/wine
              NO_CMAKE_FIND_ROOT_PATH)
+# Each test process runs through wine-logged, which keeps Wine's messages of
+# that run and prints them when the test fails.
 if(TURNCONV_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TURNCONV_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-logged ${TURNCONV_WINE})
 endif()
 
 # GoogleTest for Windows is built from Debian's sources (package googletest)
