@@ -59,6 +59,7 @@ void AppendPartColumns(const WordList& words, bool has_drive, bool has_guns, boo
   char line[2 * WordList::kWordLength + 24];
   char* p = line;
   const auto put = [&p](std::string_view text) {
+    if (text.empty()) return;  // a missing word has no characters to point at
     std::memcpy(p, text.data(), text.size());
     p += text.size();
   };
