@@ -463,5 +463,47 @@ TEST(FastCargoTest, AgreesWithStoringEveryStep) {
   EXPECT_GT(quick, cases / 4);
 }
 
+// The rebuilt ship type's cargo hold against its rule: the mass less
+// each part, every step stored as a Real6.
+TEST(FastShipTypeCargoTest, AgreesWithStoringEveryStep) {
+  std::mt19937_64 random(53);
+  const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
+  const char* masses[] = {"1", "0.99", "1.5", "2", "3", "3.5", "1073741823.5", "1073741824",
+                          "-8", "0", "1.0000001", "2.9999999"};
+  const std::uint64_t cases = RandomCases(200000) / 4;
+  std::uint64_t quick = 0;
+  for (std::uint64_t i = 0; i < cases; ++i) {
+    const Real6 mass = i < 2400 ? TextToReal(masses[i % 12]) : RandomReal(random, -2, 32);
+    const bool drive = (random() & 1) != 0;
+    const bool shields = (random() & 1) != 0;
+    const int whole = (drive ? 1 : 0) + (shields ? 1 : 0);
+    const std::int32_t armament =
+        (random() & 1) ? armaments[random() % 8]
+                       : static_cast<std::int32_t>(random() % (std::uint64_t{1} << (random() % 31)));
+    bool cargo = false;
+    if (!FastShipTypeCargo(mass, whole, armament, &cargo)) continue;
+    ++quick;
+    Extended rest = mass.ToExtended();
+    if (drive) rest = Round6(rest - 1);
+    if (armament > 0) rest = Round6((rest - 1) - Extended(armament - 1) / 2);
+    if (shields) rest = Round6(rest - 1);
+    ASSERT_EQ(cargo, rest > 0) << Hex(mass) << " " << whole << " " << armament;
+  }
+  EXPECT_GT(quick, cases / 4);
+}
+
+TEST(AppendHalfUnitsTextTest, AgreesWithTheTwoDecimalText) {
+  std::mt19937_64 random(59);
+  const std::uint64_t edges[] = {0, 1, 2, 3, 19, 20, 21, 199, 200, 201,
+                                 (std::uint64_t{1} << 32) + 3, (std::uint64_t{1} << 40) - 1};
+  for (std::uint64_t i = 0; i < 20000; ++i) {
+    const std::uint64_t halves = i < 12 ? edges[i] : random() >> (24 + random() % 40);
+    std::string quick = "x";
+    AppendHalfUnitsText(halves, &quick);
+    const Real6 value = Real6::FromExtended(Extended(halves) / 2);
+    ASSERT_EQ(quick, "x" + RealToText(value, 1, 2)) << halves;
+  }
+}
+
 }  // namespace
 }  // namespace turnconv

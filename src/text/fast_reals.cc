@@ -257,4 +257,30 @@ bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Re
   return RoundExact(load, out);
 }
 
+bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool* has_cargo) {
+  const double m = ToDouble(mass);
+  if (!(m >= 1.0 && m < 0x1p30)) return false;
+  // The parts are whole and half units below 2^31, exact in a double; the
+  // steps they take from the mass are exact while the balance stays above
+  // minus the mass, so the sign of the balance is that of m - parts.
+  double parts = whole_parts;
+  if (armament > 0) parts += 1.0 + static_cast<double>(armament - 1) * 0.5;
+  if (parts > 2.0 * m) return false;
+  *has_cargo = m > parts;
+  return true;
+}
+
+void AppendHalfUnitsText(std::uint64_t halves, std::string* out) {
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  p -= 3;
+  std::memcpy(p, halves % 2 == 0 ? ".00" : ".50", 3);
+  std::uint64_t whole = halves / 2;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  out->append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+}
+
 }  // namespace turnconv

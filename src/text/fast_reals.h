@@ -53,6 +53,17 @@ bool FastShieldValue(Real6 shields, Real6 root, Real6* out);
 /// false for the others.
 bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out);
 
+/// Whether a rebuilt ship type has a cargo hold: the mass less
+/// `whole_parts` units and, for an armament above 0, one gun and half a
+/// unit for every further gun, above 0. Holds for masses from 1 to 2^30
+/// whose balance stays above minus the mass, where every step is exact;
+/// false for the others.
+bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool* has_cargo);
+
+/// Appends RealToText(halves / 2, 1, 2) for a count of half units below
+/// 2^40, which a Real6 holds exactly: the whole units, then ".00" or ".50".
+void AppendHalfUnitsText(std::uint64_t halves, std::string* out);
+
 }  // namespace turnconv
 
 #endif  // TURNCONV_TEXT_FAST_REALS_H_

@@ -92,6 +92,29 @@ WordList SplitWords(std::string_view line) {
         static_cast<std::uint8_t>(std::min(end - start, WordList::kWordLength));
     ++k;
   };
+  if (length <= 64) {
+    // Most report lines fit one mask word: the same cut as below, with the
+    // starts and ends taken straight from two registers.
+    std::uint64_t separators[kMaskedLength / 64] = {};
+    MarkSeparators(text, length, separators);
+    const std::uint64_t valid =
+        length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+    const std::uint64_t other = ~separators[0] & valid;
+    std::uint64_t starts = other & ~(other << 1);
+    // A last word that reaches the line's end has no end mark: the bit
+    // past the line stands for it.
+    std::uint64_t ends = (~other & (other << 1) & valid) | (length == 64 ? 0 : valid + 1);
+    while (starts != 0 && k < WordList::kSlots) {
+      const auto start = static_cast<std::size_t>(std::countr_zero(starts));
+      const std::size_t end = ends == 0 ? length : static_cast<std::size_t>(std::countr_zero(ends));
+      starts &= starts - 1;
+      ends &= ends - 1;
+      add(start, end);
+    }
+    if (k < WordList::kSlots && IsSeparator(text[length - 1])) add(length - 1, length);
+    words.count_ = k;
+    return words;
+  }
   if (length <= kMaskedLength) {
     // Words from where the masks of separators and of other characters
     // change, a few steps per word instead of a test per character.
