@@ -11,8 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O1 -I"$here/src" "$here/bench/dump_outputs.cc" \
   "$here/$build/libturnconv_core.a" -pthread -o "$work/dump"
-for spec in "125 8 2500 1" "250 15 5000 2" "1000 60 20000 3" "1000 60 80000 4"; do
-  set -- $spec
+for sizes in "125 8 2500 1" "250 15 5000 2" "1000 60 20000 3" "1000 60 80000 4"; do
+  set -- $sizes
   python3 "$here/bench/make_report.py" --planets $1 --races $2 --groups $3 --seed $4 \
     >"$work/bench_$4.rep"
 done
