@@ -17,8 +17,7 @@ namespace {
 using testing::Lines;
 using testing::RunInMemory;
 
-const std::string kBanner =
-    Lines({"Rep-converter Nebrix Trevalor -> Nebrix KOVA", "turnconv, report converter, Ver. 1.0"});
+using testing::kBanner;
 const std::string kUsage = Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"});
 const std::string kPrompt = "Please specify galaxy size (if you aren't sure type 0 now):";
 

@@ -13,8 +13,7 @@ namespace {
 using testing::Lines;
 using testing::RunInMemory;
 
-const std::string kBanner =
-    Lines({"Rep-converter Nebrix Trevalor -> Nebrix KOVA", "turnconv, report converter, Ver. 1.0"});
+using testing::kBanner;
 
 // A small report with an own table (Alpha, Beta) and a race table (Gamma).
 std::string SmallReport(const std::string& extra_planets = "") {

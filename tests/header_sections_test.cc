@@ -293,8 +293,7 @@ TEST(TextMapTest, FrameFromGalaxySize) {
 
 // ---- Through the built program ----
 
-const std::string kBanner =
-    Lines({"Rep-converter Nebrix Trevalor -> Nebrix KOVA", "turnconv, report converter, Ver. 1.0"});
+using testing::kBanner;
 
 // A Nova9 map file: galaxy size 150 and 230 planets.
 std::string Nova9Map() {

@@ -143,8 +143,8 @@ TEST(MapSafetyTest, ASecondConversionWaitsAndSaysSoOnce) {
   Later run = LaterRun(map, [](MemoryWorkspace& w) { w.busy_locks.insert("Nova9.map.lock"); });
   ASSERT_EQ(run.status, 0) << run.console;
   const std::string says =
-      Lines({"Rep-converter Nebrix Trevalor -> Nebrix KOVA", "turnconv, report converter, Ver. 1.0",
-             "Waiting for another conversion of Nova9 to finish (it holds Nova9.map.lock)",
+      testing::kBanner +
+      Lines({"Waiting for another conversion of Nova9 to finish (it holds Nova9.map.lock)",
              "Report's header"});
   EXPECT_EQ(run.console.substr(0, says.size()), says);
   EXPECT_EQ(run.console.find("Waiting", says.size()), std::string::npos);

@@ -85,8 +85,7 @@ void TwoTurns(const ScratchDir& dir) {
   ASSERT_TRUE(dir.Exists("Nova9.map.lock"));
 }
 
-const std::string kBanner =
-    Lines({"Rep-converter Nebrix Trevalor -> Nebrix KOVA", "turnconv, report converter, Ver. 1.0"});
+using testing::kBanner;
 
 TEST(OddFilesTest, RefusedNamesAndOddFiles) {
   const struct {

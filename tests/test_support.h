@@ -41,6 +41,10 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
+/// The two banner lines every run begins with.
+inline const std::string kBanner =
+    Lines({"Rep-converter Nebrix Trevalor -> Nebrix KOVA", "turnconv, report converter, Ver. 1.0"});
+
 /// A source text map without groups: the corner line above, a frame line,
 /// 45 empty rows, a frame line and the corner line below (CR LF each).
 inline std::string EmptyTextMap() {

@@ -87,12 +87,6 @@ bool RoundExact(double value, Real6* out) {
   return true;
 }
 
-constexpr std::uint64_t kWholePowers[] = {
-    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
-    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
-    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
-
 // "00" to "99".
 constexpr char kTwoDigits[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
@@ -113,7 +107,7 @@ bool FastDecimalToReal6(std::uint64_t digits, int exponent10, bool negative, Rea
   if (exponent10 >= 0) {
     // A whole number: exact at 64 bits when it fits in them.
     if (exponent10 > 19) return false;
-    const Wide whole = Wide{digits} * kWholePowers[exponent10];
+    const Wide whole = Wide{digits} * kPowersOfTen[exponent10];
     if ((whole >> 64) != 0) return false;
     *out = RoundWhole(static_cast<std::uint64_t>(whole), negative);
     return true;

@@ -15,6 +15,13 @@
 
 namespace turnconv {
 
+/// 10^0 to 10^19, every power of ten a 64-bit integer holds.
+inline constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+    100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
 /// `digits` times 10^`exponent10`, negated when `negative`, as reading a
 /// report number rounds it: to 64 bits (nearest, ties to even), then to a
 /// Real6 (ties away from zero). False, leaving `out` alone, near a boundary
