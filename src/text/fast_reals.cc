@@ -25,8 +25,6 @@ Real6 Pack(bool negative, int biased_exponent, std::uint64_t significand) {
   return Real6::FromParts(negative, biased_exponent, significand);
 }
 
-double ToDouble(Real6 x) { return x.ToDouble(); }
-
 // `value` stands for an exact result less than `margin` units of its last
 // bit away. The 13 bits below a Real6's 40 then decide the rounding unless
 // they lie within `margin` units of one half (the exact result could lie
@@ -154,7 +152,7 @@ bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
   if (!cube || a.IsZero() || a.IsNegative()) return false;
   // A candidate from a double cube root; whatever its accuracy, the test
   // below decides in integers whether it is the rounded root.
-  const double estimate = std::cbrt(ToDouble(a));
+  const double estimate = std::cbrt(a.ToDouble());
   const std::uint64_t bits = BitsOfDouble(estimate);
   const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
@@ -223,7 +221,7 @@ bool FastDriveValue(Real6 speed, Real6 mass, Real6* out) {
     return true;
   }
   // Two double roundings, against two at 64 bits: within 4 units apart.
-  return RoundEstimate(ToDouble(speed) / 20.0 * ToDouble(mass), 16, out);
+  return RoundEstimate(speed.ToDouble() / 20.0 * mass.ToDouble(), 16, out);
 }
 
 bool FastShieldValue(Real6 shields, Real6 root, Real6* out) {
@@ -233,11 +231,11 @@ bool FastShieldValue(Real6 shields, Real6 root, Real6* out) {
   }
   // Two double roundings and 3.11 at 53 bits, against two roundings and
   // 3.11 at 64 bits: within 8 units apart.
-  return RoundEstimate(ToDouble(shields) * ToDouble(root) / 3.11, 16, out);
+  return RoundEstimate(shields.ToDouble() * root.ToDouble() / 3.11, 16, out);
 }
 
 bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out) {
-  const double m = ToDouble(mass);
+  const double m = mass.ToDouble();
   if (!(m >= 1.0 && m < 0x1p30)) return false;
   // Every step is a whole multiple of the mass's last bit (2^-39 to 2^-10)
   // and, while the load stays above minus the mass, at most twice the mass
@@ -252,7 +250,7 @@ bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Re
 }
 
 bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool* has_cargo) {
-  const double m = ToDouble(mass);
+  const double m = mass.ToDouble();
   if (!(m >= 1.0 && m < 0x1p30)) return false;
   // The parts are whole and half units below 2^31, exact in a double; the
   // steps they take from the mass are exact while the balance stays above

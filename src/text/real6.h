@@ -32,7 +32,7 @@ class Real6 {
     // are taken in one test, and the rest is out of line.
     ExtendedParts parts;
     if (!value.TryParts(&parts)) return FromUnusualExtended(value);
-    return FromParts(parts);
+    return RoundParts(parts);
   }
   static Real6 FromBytes(const Bytes& bytes) {
     std::uint64_t packed = 0;
@@ -89,7 +89,8 @@ class Real6 {
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
   /// Zeros, NaNs, infinities and subnormal hardware values.
   static Real6 FromUnusualExtended(const Extended& value);
-  static Real6 FromParts(const ExtendedParts& parts) {
+  /// Rounds a normal value's parts to 40 significant bits, ties away.
+  static Real6 RoundParts(const ExtendedParts& parts) {
     std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
     kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
     const int carry = static_cast<int>(kept >> 40);
