@@ -30,6 +30,15 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
   out->Close();
   EXPECT_EQ(dir.Read("Zorgo012.rep"), kAwkwardBytes);
 
+  // A target that exists (a turn converted twice) loses its old bytes,
+  // also where they are longer than the new ones.
+  const std::string again = (dir.path() / "again.rep").string();
+  dir.Write("again.rep", kAwkwardBytes + kAwkwardBytes);
+  auto rewritten = disk.CreateFile(again);
+  rewritten->Write("short");
+  rewritten->Close();
+  EXPECT_EQ(dir.Read("again.rep"), "short");
+
   std::string back;
   int error_number = -1;
   EXPECT_EQ(disk.ReadFile(report, &back, &error_number), ReadStatus::kOk);

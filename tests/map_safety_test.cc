@@ -3,6 +3,7 @@
 // the backup, and the names that would make the run destroy a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,7 +84,31 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
       "rename Nova9.map.tmp-2 Nova9.map",
       "sync-directory Nova9.map",
       "create Zorgo012.rep",
-      // and at the finish
+      // The sections learnt nothing more: the finish finds those bytes in
+      // place and writes nothing.
+      "unlock Nova9.map.lock",
+  };
+  EXPECT_EQ(run.workspace.calls, expected);
+  EXPECT_EQ(run.workspace.files["Nova9.map.bak"], map);
+  EXPECT_EQ(run.workspace.files["Nova9.map"].size(), map.size() + 24);  // Delta
+  EXPECT_TRUE(TemporaryFiles(run.workspace).empty());
+}
+
+// A planet's new R value reaches the catalogue in the planets section, after
+// the start-up save: the finish replaces the map the same safe way.
+TEST(MapSafetyTest, AMapChangedAfterStartUpIsWrittenAgainAtTheFinish) {
+  const std::string map = FirstMap();
+  Later run = LaterRun(map, [](MemoryWorkspace& w) {
+    std::string& report = w.files["in.rep"];
+    const std::string alpha = "1 Alpha 10 20 5 ";
+    report.replace(report.find(alpha), alpha.size(), "1 Alpha 10 20 6 ");
+  });
+  ASSERT_EQ(run.status, 0) << run.console;
+  const std::vector<std::string>& calls = run.workspace.calls;
+  const auto target = std::find(calls.begin(), calls.end(), "create Zorgo012.rep");
+  ASSERT_NE(target, calls.end());
+  const std::vector<std::string> finish(target + 1, calls.end());
+  const std::vector<std::string> expected = {
       "create Nova9.map.tmp-3",
       "write Nova9.map.tmp-3",
       "sync Nova9.map.tmp-3",
@@ -92,9 +117,9 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
       "sync-directory Nova9.map",
       "unlock Nova9.map.lock",
   };
-  EXPECT_EQ(run.workspace.calls, expected);
+  EXPECT_EQ(finish, expected);
   EXPECT_EQ(run.workspace.files["Nova9.map.bak"], map);
-  EXPECT_EQ(run.workspace.files["Nova9.map"].size(), map.size() + 24);  // Delta
+  EXPECT_NE(run.workspace.files["Nova9.map"].substr(0, map.size()), map);
   EXPECT_TRUE(TemporaryFiles(run.workspace).empty());
 }
 

@@ -169,7 +169,10 @@ std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
     error_number = errno;
   else if (!S_ISREG(status.st_mode))
     error_number = EINVAL;
-  else if (::ftruncate(fd, 0) != 0)
+  // A new file (every turn's target has a name of its own) is not
+  // truncated: on some file systems a file cut to nothing is flushed to
+  // the disk when it is closed, as if it replaced older contents.
+  else if (status.st_size != 0 && ::ftruncate(fd, 0) != 0)
     error_number = errno;
   else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     error_number = errno;

@@ -54,11 +54,18 @@ ReadStatus GameFiles::ReadMap(std::string* contents, int* error_number) {
 }
 
 void GameFiles::SaveMap(std::string_view contents) {
+  // The lock keeps every other conversion of the game out, so the map
+  // still holds what this run last wrote and flushed: the last save of a
+  // turn that learnt nothing new after the planet tables costs nothing.
+  // Without the lock it is written again, as always.
+  if (held_ && map_written_ && *map_written_ == contents) return;
   if (map_before_) {
     workspace_.ReplaceFile(backup_, *map_before_, map_);
     map_before_.reset();
   }
+  map_written_.reset();
   workspace_.ReplaceFile(map_, contents);
+  map_written_ = std::string(contents);
 }
 
 }  // namespace turnconv

@@ -38,7 +38,8 @@ class GameFiles {
   /// the backup.
   ReadStatus ReadMap(std::string* contents, int* error_number);
   /// Replaces the map file with `contents`. The first time, the map as the
-  /// run read it becomes the backup first.
+  /// run read it becomes the backup first. Contents this run has already
+  /// written are in the file, safely: they are not written again.
   void SaveMap(std::string_view contents);
 
  private:
@@ -55,6 +56,7 @@ class GameFiles {
   std::string backup_temporary_prefix_;  // and of the backup's
   std::unique_ptr<FileLock> held_;
   std::optional<std::string> map_before_;  // until the backup is written
+  std::optional<std::string> map_written_;  // the last contents this run put in place
 };
 
 }  // namespace turnconv
