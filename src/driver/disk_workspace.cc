@@ -28,6 +28,14 @@ bool StreamOutput::Drain() {
 
 void StreamOutput::Write(std::string_view bytes) {
   if (file_ == nullptr || bytes.empty()) return;
+  if (pending_.empty() && bytes.size() >= kPieceSize) {
+    // A converted piece of the report is handed on as it is, without
+    // being copied into the gathered bytes first.
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      throw IoError("cannot write " + name_, errno);
+    return;
+  }
   pending_.append(bytes);
   if (pending_.size() >= kPieceSize && !Drain()) throw IoError("cannot write " + name_, errno);
 }
