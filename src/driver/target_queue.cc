@@ -106,10 +106,14 @@ unsigned TargetQueue::PlanThreads() {
   // Left to itself, it leaves a quarter of the processors to the rest of
   // the machine: the sections' thread is the one everything waits for,
   // and it slows down badly when every processor is busy converting.
+  // Two processors still gain from a writer and one converter beside the
+  // sections' thread: the writer mostly waits for the system. Past eight
+  // threads the sections' thread and the writer are the limit, and more
+  // converters only cost processor time (measured on the largest report).
   unsigned threads = threads_;
   if (threads == 0) {
-    threads = UsableProcessors() <= 1 ? 1 : std::thread::hardware_concurrency();
-    threads -= threads / 4;
+    const unsigned processors = UsableProcessors();
+    threads = processors <= 1 ? 1 : std::clamp(processors - processors / 4, 3u, 8u);
   }
   if (threads < 3) return 0;
   const unsigned converters = threads - 2;

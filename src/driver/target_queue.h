@@ -39,9 +39,8 @@ class RowConverter {
 /// Lines go in on one thread (the sections'); they are gathered in pieces
 /// of kPiece lines, the rows of a table as one item. A large report's full
 /// pieces are converted by worker threads and written by a writer thread
-/// as they come; a small report's lines, and every line on a machine with
-/// fewer than three processors, are converted and written on the
-/// sections' thread.
+/// as they come; a small report's lines, and every line of a run on one
+/// processor, are converted and written on the sections' thread.
 class TargetQueue {
  public:
   /// Target lines longer than this are cut, as every target line is.
@@ -49,7 +48,8 @@ class TargetQueue {
   static constexpr std::size_t kPiece = 1024;
 
   /// `threads`: how many threads there may be in all, the sections' one
-  /// included; 0 takes three for every four processors.
+  /// included; 0 takes three for every four processors this process may
+  /// use, at least three (on two or more) and at most eight.
   explicit TargetQueue(unsigned threads = 0) : threads_(threads) {}
   TargetQueue(const TargetQueue&) = delete;
   TargetQueue& operator=(const TargetQueue&) = delete;
