@@ -60,13 +60,19 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
 }
 
 void AppendCargoColumns(const GroupColumns& columns, std::string* out) {
+  LineBuffer line;
+  PutCargoColumns(columns, &line);
+  line.AppendTo(out);
+}
+
+void PutCargoColumns(const GroupColumns& columns, LineBuffer* line) {
   if (!columns.has_cargo) {
-    *out += " 0 - 0 ";
+    line->Put(" 0 - 0 ");
     return;
   }
-  *out += " 1.00 MAT ";
-  AppendRealText(columns.cargo, out);
-  *out += ' ';
+  line->Put(" 1.00 MAT ");
+  line->PutReal(columns.cargo);
+  line->Put(' ');
 }
 
 }  // namespace turnconv

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/extended.h"
+#include "text/line_buffer.h"
 #include "text/real6.h"
 
 namespace turnconv {
@@ -28,6 +29,7 @@ bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t
 
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
 void AppendCargoColumns(const GroupColumns& columns, std::string* out);
+void PutCargoColumns(const GroupColumns& columns, LineBuffer* line);
 
 /// speed V, armament A (a whole number), shields S and mass M of one ship.
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass);

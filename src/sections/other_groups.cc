@@ -7,6 +7,7 @@
 #include "driver/stop.h"
 #include "sections/group_columns.h"
 #include "sections/sections.h"
+#include "text/line_buffer.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -16,19 +17,21 @@ namespace {
 void AppendOtherGroup(const WordList& words, std::string* out) {
   const GroupColumns columns = RebuildGroupColumns(
       TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
-  *out += words[1];
-  *out += " ";
-  *out += words[2];
-  *out += " ";
-  AppendRealText(columns.drive, out);
-  *out += ' ';
-  *out += words[5];
-  *out += ' ';
-  AppendRealText(columns.shield, out);
-  AppendCargoColumns(columns, out);
-  *out += words[8];
-  *out += " 0 ";
-  *out += words[7];
+  LineBuffer line;
+  line.Put(words[1]);
+  line.Put(' ');
+  line.Put(words[2]);
+  line.Put(' ');
+  line.PutReal(columns.drive);
+  line.Put(' ');
+  line.Put(words[5]);
+  line.Put(' ');
+  line.PutReal(columns.shield);
+  PutCargoColumns(columns, &line);
+  line.Put(words[8]);
+  line.Put(" 0 ");
+  line.Put(words[7]);
+  line.AppendTo(out);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Ship types: the player's own designs with their mass column, then the
 // ship types of every other race, rebuilt from that race's group tables.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "sections/group_columns.h"
 #include "sections/sections.h"
 #include "text/fast_reals.h"
+#include "text/line_buffer.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -50,29 +50,18 @@ void ConvertOwnDesigns(Run& run) {
   run.SayLine();
 }
 
-/// The columns N to C of a rebuilt ship type and the blank before M, put
-/// together first and appended at once: the line is made for every group
-/// of every other race.
-void AppendPartColumns(const WordList& words, bool has_drive, bool has_guns, bool has_shields,
-                       bool has_cargo, std::string* out) {
-  // Two words of at most 25 characters and at most 22 more.
-  char line[2 * WordList::kWordLength + 24];
-  char* p = line;
-  const auto put = [&p](std::string_view text) {
-    if (text.empty()) return;  // a missing word has no characters to point at
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
-  };
-  const auto part = [&put](bool shown) { put(shown ? std::string_view(" 1.00") : " 0"); };
-  put(words[2]);
+/// The columns N to C of a rebuilt ship type and the blank before M.
+void PutPartColumns(const WordList& words, bool has_drive, bool has_guns, bool has_shields,
+                    bool has_cargo, LineBuffer* line) {
+  const auto part = [line](bool shown) { line->Put(shown ? std::string_view(" 1.00") : " 0"); };
+  line->Put(words[2]);
   part(has_drive);
-  put(" ");
-  put(words[4]);
+  line->Put(' ');
+  line->Put(words[4]);
   part(has_guns);
   part(has_shields);
   part(has_cargo);
-  put(" ");
-  out->append(line, static_cast<std::size_t>(p - line));
+  line->Put(' ');
 }
 
 /// The ship-type line rebuilt from one group line of another race: a part
@@ -83,14 +72,16 @@ void AppendShipType(const WordList& words, std::string* out) {
   const bool has_drive = IsPositiveReal(words[3]);
   const std::int32_t guns = TextToInt(words[4]);
   const bool has_shields = IsPositiveReal(words[6]);
+  LineBuffer line;
   // Most masses lie where every step is exact: the line is then made in
   // whole and half units, without the stepwise balance.
   const int whole = (has_drive ? 1 : 0) + (has_shields ? 1 : 0);
   bool cargo = false;
   if (FastShipTypeCargo(mass_read, whole, guns, &cargo)) {
-    AppendPartColumns(words, has_drive, guns > 0, has_shields, cargo, out);
+    PutPartColumns(words, has_drive, guns > 0, has_shields, cargo, &line);
     const std::uint64_t gun_halves = guns > 0 ? static_cast<std::uint64_t>(guns) + 1 : 0;
-    AppendHalfUnitsText(2 * static_cast<std::uint64_t>(whole + (cargo ? 1 : 0)) + gun_halves, out);
+    line.PutHalfUnits(2 * static_cast<std::uint64_t>(whole + (cargo ? 1 : 0)) + gun_halves);
+    line.AppendTo(out);
     return;
   }
   Extended rest = mass_read.ToExtended();
@@ -112,8 +103,9 @@ void AppendShipType(const WordList& words, std::string* out) {
   // storing changes nothing, so it is summed at once.
   const Extended mass =
       whole_parts + (guns > 0 ? 1 + extra : Extended()) + Extended(has_cargo ? 1 : 0);
-  AppendPartColumns(words, has_drive, guns > 0, has_shields, has_cargo, out);
-  AppendRealText(Real6::FromExtended(mass), out);
+  PutPartColumns(words, has_drive, guns > 0, has_shields, has_cargo, &line);
+  line.PutReal(Real6::FromExtended(mass));
+  line.AppendTo(out);
 }
 
 /// All group tables of one race, in report order, under one heading.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/line_buffer.h"
+
 namespace turnconv {
 
 namespace {
@@ -182,11 +184,11 @@ bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
   return true;
 }
 
-bool FastTwoDecimalText(Real6 x, std::string* out) {
+char* FastTwoDecimalChars(Real6 x, char* out) {
   std::uint64_t hundredths = 0;
   if (!x.IsZero()) {
     const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
-    if (shift < 1 || shift > 63) return false;
+    if (shift < 1 || shift > 63) return nullptr;
     // The text rounds |x| to 18 significant digits first, which moves it
     // by less than 10^-15 of a Significand / 2^shift unit in hundredths
     // (Significand < 2^40): only a remainder of exactly one half, where
@@ -194,10 +196,10 @@ bool FastTwoDecimalText(Real6 x, std::string* out) {
     const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
     const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest == half) return false;
+    if (rest == half) return nullptr;
     hundredths = (scaled >> shift) + (rest > half ? 1 : 0);
   }
-  char buffer[24];
+  char buffer[kLongestTwoDecimalText];
   char* p = buffer + sizeof buffer;
   std::uint64_t whole = hundredths / 100;
   p -= 2;
@@ -211,7 +213,16 @@ bool FastTwoDecimalText(Real6 x, std::string* out) {
   }
   if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
   if (!x.IsZero() && x.IsNegative()) *--p = '-';
-  out->append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
+  CopyShort(out, p, length);
+  return out + length;
+}
+
+bool FastTwoDecimalText(Real6 x, std::string* out) {
+  char text[kLongestTwoDecimalText];
+  const char* const end = FastTwoDecimalChars(x, text);
+  if (end == nullptr) return false;
+  out->append(text, static_cast<std::size_t>(end - text));
   return true;
 }
 
@@ -262,8 +273,8 @@ bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool*
   return true;
 }
 
-void AppendHalfUnitsText(std::uint64_t halves, std::string* out) {
-  char buffer[24];
+char* HalfUnitsChars(std::uint64_t halves, char* out) {
+  char buffer[kLongestTwoDecimalText];
   char* p = buffer + sizeof buffer;
   p -= 3;
   std::memcpy(p, halves % 2 == 0 ? ".00" : ".50", 3);
@@ -272,7 +283,14 @@ void AppendHalfUnitsText(std::uint64_t halves, std::string* out) {
     *--p = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole > 0);
-  out->append(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
+  CopyShort(out, p, length);
+  return out + length;
+}
+
+void AppendHalfUnitsText(std::uint64_t halves, std::string* out) {
+  char text[kLongestTwoDecimalText];
+  out->append(text, static_cast<std::size_t>(HalfUnitsChars(halves, text) - text));
 }
 
 }  // namespace turnconv

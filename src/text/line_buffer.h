@@ -1,0 +1,79 @@
+// A target line put together in place and appended at once: the group
+// lines of a large report are made by the hundred thousand, and appending
+// each word and number to the target string on its own costs more than
+// making the line.
+#ifndef TURNCONV_TEXT_LINE_BUFFER_H_
+#define TURNCONV_TEXT_LINE_BUFFER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "text/real6.h"
+
+namespace turnconv {
+
+/// Copies `n` characters, at most 32, with a few moves of fixed size that
+/// overlap, reading and writing those `n` characters only: a word is a few
+/// characters long, and the general copy costs more to call than to do.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+/// The characters of one target line. A target line is cut at 255
+/// characters; whatever would go past the room here is dropped, as the
+/// cut would drop it, so only lines that are cut are made here.
+class LineBuffer {
+ public:
+  static constexpr std::size_t kRoom = 256;
+
+  void Put(std::string_view text) {
+    const std::size_t n = text.size() < kRoom - used_ ? text.size() : kRoom - used_;
+    if (n <= 32)
+      CopyShort(chars_ + used_, text.data(), n);
+    else
+      std::memcpy(chars_ + used_, text.data(), n);
+    used_ += n;
+  }
+  void Put(char c) {
+    if (used_ < kRoom) chars_[used_++] = c;
+  }
+  /// RealToText(x, 1, 2), as AppendRealText gives it.
+  void PutReal(Real6 x);
+  /// RealToText(halves / 2, 1, 2) for a count of half units below 2^40.
+  void PutHalfUnits(std::uint64_t halves);
+
+  std::string_view text() const { return std::string_view(chars_, used_); }
+  void AppendTo(std::string* out) const { out->append(chars_, used_); }
+
+ private:
+  /// Sets the end after text written in the slack, dropping what is past
+  /// the room.
+  void EndAt(const char* end) {
+    const auto used = static_cast<std::size_t>(end - chars_);
+    used_ = used < kRoom ? used : kRoom;
+  }
+
+  // The slack past the room takes a number written whole.
+  char chars_[kRoom + 32];
+  std::size_t used_ = 0;
+};
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_TEXT_LINE_BUFFER_H_
