@@ -201,6 +201,12 @@ TEST(MapSafetyTest, WithoutLocksTheRunGoesOnAndSaysSo) {
       << run.console;
   EXPECT_NE(run.console.find("All done"), std::string::npos);
   EXPECT_EQ(run.workspace.files["Nova9.map.bak"], map);
+  // Another conversion may have replaced the map meanwhile: the finish
+  // writes it again even when this run learnt nothing new.
+  EXPECT_EQ(run.workspace.calls.back(), "sync-directory Nova9.map");
+  EXPECT_EQ(std::count(run.workspace.calls.begin(), run.workspace.calls.end(),
+                       "rename Nova9.map.tmp-3 Nova9.map"),
+            1);
 }
 
 // Names that would make the run write over a file of the game, and map
