@@ -53,7 +53,12 @@ void ConvertOwnDesigns(Run& run) {
 /// The columns N to C of a rebuilt ship type and the blank before M.
 void PutPartColumns(const WordList& words, bool has_drive, bool has_guns, bool has_shields,
                     bool has_cargo, LineBuffer* line) {
-  const auto part = [line](bool shown) { line->Put(shown ? std::string_view(" 1.00") : " 0"); };
+  const auto part = [line](bool shown) {
+    if (shown)
+      line->Put(" 1.00");
+    else
+      line->Put(" 0");
+  };
   line->Put(words[2]);
   part(has_drive);
   line->Put(' ');

@@ -5,9 +5,8 @@
 
 namespace turnconv {
 
-static_assert(kLongestTwoDecimalText <= 32, "a number written whole fits the slack");
-
 void LineBuffer::PutReal(Real6 x) {
+  static_assert(kLongestTwoDecimalText <= kSlack, "a number written whole fits the slack");
   if (char* end = FastTwoDecimalChars(x, chars_ + used_)) {
     EndAt(end);
     return;

@@ -50,8 +50,16 @@ class LineBuffer {
       std::memcpy(chars_ + used_, text.data(), n);
     used_ += n;
   }
+  /// A text written in the program: one move of its fixed size.
+  template <std::size_t N>
+  void Put(const char (&text)[N]) {
+    static_assert(N - 1 <= kSlack, "a fixed text fits the slack");
+    std::memcpy(chars_ + used_, text, N - 1);
+    EndAt(chars_ + used_ + (N - 1));
+  }
   void Put(char c) {
-    if (used_ < kRoom) chars_[used_++] = c;
+    chars_[used_] = c;
+    if (used_ < kRoom) ++used_;
   }
   /// RealToText(x, 1, 2), as AppendRealText gives it.
   void PutReal(Real6 x);
@@ -69,8 +77,9 @@ class LineBuffer {
     used_ = used < kRoom ? used : kRoom;
   }
 
-  // The slack past the room takes a number written whole.
-  char chars_[kRoom + 32];
+  // The slack past the room takes a number or a fixed text written whole.
+  static constexpr std::size_t kSlack = 32;
+  char chars_[kRoom + kSlack];
   std::size_t used_ = 0;
 };
 
