@@ -58,6 +58,19 @@ void StreamOutput::Close() {
   if (!drained || !ok) throw IoError("cannot write " + name_, error_number);
 }
 
+ReadStatus DiskWorkspace::TakeReadReport(const std::string& name, bool ok, int read_error,
+                                         std::shared_ptr<std::string> contents, FileBytes* file,
+                                         int* error_number) {
+  if (!ok && read_error == EFBIG)
+    throw IoError("cannot read the source report " + name + ": it is larger than " +
+                      std::to_string(kLargestReport >> 20) + " MiB",
+                  EFBIG);
+  *error_number = ok ? 0 : read_error;
+  file->bytes = *contents;
+  file->owner = std::move(contents);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
 bool DiskWorkspace::SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;

@@ -2,7 +2,10 @@
 #ifndef TURNCONV_DRIVER_DISK_WORKSPACE_H_
 #define TURNCONV_DRIVER_DISK_WORKSPACE_H_
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,7 +40,41 @@ class DiskWorkspace : public Workspace {
   /// A source report read from a pipe or a device stops at this size: a
   /// report is some megabytes, and /dev/zero never ends.
   static constexpr std::size_t kLargestReport = std::size_t{256} << 20;
+
+ private:
+  /// A source report read rather than mapped, handed over as `file`; one
+  /// read past kLargestReport (`read_error` EFBIG) throws IoError.
+  static ReadStatus TakeReadReport(const std::string& name, bool ok, int read_error,
+                                   std::shared_ptr<std::string> contents, FileBytes* file,
+                                   int* error_number);
 };
+
+/// Reads a file from where it stands with `read_some(into, room)`, which
+/// gives the bytes it read, 0 at the end, or less than 0 with errno set.
+/// Starts with room for `expected` bytes and doubles it; false (errno set)
+/// when a read fails or the contents pass `limit` bytes.
+template <typename ReadSome>
+bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
+                 ReadSome read_some) {
+  contents->clear();
+  contents->resize(expected + 1);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == contents->size()) {
+      if (filled > limit) {
+        errno = EFBIG;
+        return false;
+      }
+      contents->resize(contents->size() * 2);
+    }
+    const auto n = read_some(contents->data() + filled, contents->size() - filled);
+    if (n < 0) return false;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  contents->resize(filled);
+  return true;
+}
 
 /// Opens the null device on standard input, output and error where they
 /// are closed, so that no file of the run takes their place.

@@ -21,25 +21,12 @@ namespace {
 /// Reads what is left of `fd` into `contents`; false (errno set) when a
 /// read fails or the file passes `limit` bytes.
 bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
-  contents->clear();
-  contents->resize(expected + 1);
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == contents->size()) {
-      if (filled > limit) {
-        errno = EFBIG;
-        return false;
-      }
-      contents->resize(contents->size() * 2);
+  return ReadGrowing(expected, limit, contents, [fd](char* into, std::size_t room) {
+    while (true) {
+      const ssize_t n = ::read(fd, into, room);
+      if (n >= 0 || errno != EINTR) return n;
     }
-    const ssize_t n = ::read(fd, contents->data() + filled, contents->size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  contents->resize(filled);
-  return true;
+  });
 }
 
 class PosixTemporary : public TemporaryFile {
@@ -148,14 +135,7 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   const bool ok = ReadAll(fd, 1 << 16, kLargestReport, contents.get());
   const int read_error = errno;
   ::close(fd);
-  if (!ok && read_error == EFBIG)
-    throw IoError("cannot read the source report " + name + ": it is larger than " +
-                      std::to_string(kLargestReport >> 20) + " MiB",
-                  EFBIG);
-  *error_number = ok ? 0 : read_error;
-  file->bytes = *contents;
-  file->owner = std::move(contents);
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+  return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
 }
 
 std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {

@@ -53,26 +53,9 @@ int ErrorNumberOf(DWORD code) {
 /// Reads what is left of `fd`; false (errno set) on a failed read or past
 /// `limit` bytes.
 bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
-  contents->clear();
-  contents->resize(expected + 1);
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == contents->size()) {
-      if (filled > limit) {
-        errno = EFBIG;
-        return false;
-      }
-      contents->resize(contents->size() * 2);
-    }
-    const std::size_t room = contents->size() - filled;
-    const int n = _read(fd, contents->data() + filled,
-                        static_cast<unsigned>(room < (1u << 30) ? room : (1u << 30)));
-    if (n < 0) return false;
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  contents->resize(filled);
-  return true;
+  return ReadGrowing(expected, limit, contents, [fd](char* into, std::size_t room) {
+    return _read(fd, into, static_cast<unsigned>(room < (1u << 30) ? room : (1u << 30)));
+  });
 }
 
 class WindowsTemporary : public TemporaryFile {
@@ -157,14 +140,7 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   const bool ok = ReadAll(fd, expected, kLargestReport, contents.get());
   const int read_error = errno;
   _close(fd);
-  if (!ok && read_error == EFBIG)
-    throw IoError("cannot read the source report " + name + ": it is larger than " +
-                      std::to_string(kLargestReport >> 20) + " MiB",
-                  EFBIG);
-  *error_number = ok ? 0 : read_error;
-  file->bytes = *contents;
-  file->owner = std::move(contents);
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+  return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
 }
 
 std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
