@@ -23,8 +23,18 @@ std::uint64_t BitsOfDouble(double value) {
 constexpr int kBias = 129;
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 39;
 
-Real6 Pack(bool negative, int biased_exponent, std::uint64_t significand) {
-  return Real6::FromParts(negative, biased_exponent, significand);
+// A normal double rounded to a Real6 as a 64-bit value is: the first
+// dropped bit set rounds away from zero. False for zeros, subnormals and
+// values outside the normal Real6 range, which the exact route takes.
+bool RoundDouble(std::uint64_t bits, Real6* out) {
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return false;
+  // The 52 fraction bits below the leading one, at the top of 64.
+  const Real6 rounded =
+      Real6::RoundParts({(bits >> 63) != 0, field - 1023, bits << 11 | std::uint64_t{1} << 63});
+  if (rounded.IsZero() || rounded.Exponent() == 255) return false;
+  *out = rounded;
+  return true;
 }
 
 // `value` stands for an exact result less than `margin` units of its last
@@ -34,57 +44,26 @@ Real6 Pack(bool negative, int biased_exponent, std::uint64_t significand) {
 // at the ends of the Real6 range.
 inline bool RoundEstimate(double value, int margin, Real6* out) {
   const std::uint64_t bits = BitsOfDouble(value);
-  const int field = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   // Within `margin` of one half: low + margin lies in 0 to 2 * margin.
-  const std::uint64_t low = (significand & 0x1FFF) - 0x1000 + static_cast<std::uint64_t>(margin);
+  const std::uint64_t low = (bits & 0x1FFF) - 0x1000 + static_cast<std::uint64_t>(margin);
   if (low <= 2 * static_cast<std::uint64_t>(margin)) return false;
-  // Not a tie: adding one half rounds to nearest, without a branch.
-  std::uint64_t kept = (significand + 0x1000) >> 13;
-  const int carry = static_cast<int>(kept >> 40);
-  kept >>= carry;
-  const int biased = field - 1023 + kBias + carry;
-  if (field == 0 || biased < 1 || biased > 254) return false;
-  *out = Pack((bits >> 63) != 0, biased, kept);
-  return true;
+  return RoundDouble(bits, out);
 }
 
-// A whole number below 2^64, exact at 64 bits, rounded to a Real6: the
-// first dropped bit set rounds away from zero.
+// A whole number from 1 to 2^64 - 1, exact at 64 bits, rounded to a Real6.
 Real6 RoundWhole(std::uint64_t value, bool negative) {
-  const int length = 64 - std::countl_zero(value);
-  std::uint64_t kept = 0;
-  if (length <= 40) {
-    kept = value << (40 - length);
-  } else {
-    kept = (value >> (length - 40)) + ((value >> (length - 41)) & 1);
-  }
-  int biased = length - 1 + kBias;
-  if (kept >> 40) {
-    kept >>= 1;
-    ++biased;
-  }
-  return Pack(negative, biased, kept);
+  const int zeros = std::countl_zero(value);
+  return Real6::RoundParts({negative, 63 - zeros, value << zeros});
 }
 
-// A double that holds its value exactly, rounded to a Real6: the first
-// dropped bit set rounds away from zero. Gives false outside the normal
-// Real6 range.
+// A double that holds its value exactly, rounded to a Real6. Gives false
+// outside the normal Real6 range.
 bool RoundExact(double value, Real6* out) {
   if (value == 0.0) {
     *out = Real6();
     return true;
   }
-  const std::uint64_t bits = BitsOfDouble(value);
-  const int field = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-  std::uint64_t kept = (significand >> 13) + ((significand >> 12) & 1);
-  const int carry = static_cast<int>(kept >> 40);
-  kept >>= carry;
-  const int biased = field - 1023 + kBias + carry;
-  if (field == 0 || biased < 1 || biased > 254) return false;
-  *out = Pack((bits >> 63) != 0, biased, kept);
-  return true;
+  return RoundDouble(BitsOfDouble(value), out);
 }
 
 // "00" to "99".
@@ -180,7 +159,7 @@ bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
   // that is that close rounds to the candidate too.
   if (!(scaled > below_cubed + (below_cubed >> 48) && scaled < above_cubed - (above_cubed >> 48)))
     return false;
-  *out = Pack(false, exponent + kBias, kept);
+  *out = Real6::FromParts(false, exponent + kBias, kept);
   return true;
 }
 

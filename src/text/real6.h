@@ -44,6 +44,20 @@ class Real6 {
   static Real6 FromParts(bool negative, int biased_exponent, std::uint64_t significand) {
     return Pack(negative, biased_exponent, significand);
   }
+  /// Rounds a normal value's parts (a 64-bit significand with its leading
+  /// bit) to 40 significant bits, ties away from zero, as FromExtended
+  /// does; too small gives 0, too large the largest Real6 of that sign.
+  static Real6 RoundParts(const ExtendedParts& parts) {
+    std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
+    kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
+    const int carry = static_cast<int>(kept >> 40);
+    kept >>= carry;
+    // 2^e <= |value| < 2^(e+1) has the biased exponent e + 129.
+    const std::int64_t biased = std::int64_t{parts.exponent} + 129 + carry;
+    if (biased <= 0) return Real6();
+    if (biased > 255) return Pack(parts.negative, 255, kFractionMask);
+    return Pack(parts.negative, static_cast<int>(biased), kept);
+  }
 
   /// The exact value.
   Extended ToExtended() const {
@@ -89,18 +103,6 @@ class Real6 {
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
   /// Zeros, NaNs, infinities and subnormal hardware values.
   static Real6 FromUnusualExtended(const Extended& value);
-  /// Rounds a normal value's parts to 40 significant bits, ties away.
-  static Real6 RoundParts(const ExtendedParts& parts) {
-    std::uint64_t kept = parts.significand >> 24;  // leading 1 plus 39 fraction bits
-    kept += (parts.significand >> 23) & 1;         // first dropped bit set: round away
-    const int carry = static_cast<int>(kept >> 40);
-    kept >>= carry;
-    // 2^e <= |value| < 2^(e+1) has the biased exponent e + 129.
-    const std::int64_t biased = std::int64_t{parts.exponent} + 129 + carry;
-    if (biased <= 0) return Real6();
-    if (biased > 255) return Pack(parts.negative, 255, kFractionMask);
-    return Pack(parts.negative, static_cast<int>(biased), kept);
-  }
   /// The exponent byte, the low 39 bits of `fraction` and the sign.
   static Real6 Pack(bool negative, int biased_exponent, std::uint64_t fraction) {
     return Real6(static_cast<std::uint64_t>(biased_exponent & 0xFF) | (fraction & kFractionMask) << 8 |
