@@ -28,7 +28,7 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
                                  Real6 mass) {
   GroupColumns c;
   // Far from every rounding boundary, double precision gives the same bits.
-  const Real6 three = Real6::FromParts(false, 130, std::uint64_t{3} << 38);
+  const Real6 three = Real6::FromParts(false, 130, std::uint64_t{3} << 38);  // 3.0
   Real6 quick_root;
   if (FastDriveValue(speed, mass, &c.drive) && FastRealRoot(mass, three, &quick_root) &&
       FastShieldValue(shields, quick_root, &c.shield) &&
@@ -40,7 +40,7 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   const Extended s = shields.ToExtended();
   const Extended m = mass.ToExtended();
   c.drive = Real6::FromExtended(v / 20 * m);
-  const Real6 root = RealRoot(mass, Real6::FromExtended(3));
+  const Real6 root = RealRoot(mass, three);
   // 3.11 as the nearest extended value: 311 / 100 is one rounding.
   static constexpr Extended kShieldDivisor = Extended(311) / 100;
   c.shield = Real6::FromExtended(s * root.ToExtended() / kShieldDivisor);
