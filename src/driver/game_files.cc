@@ -63,7 +63,7 @@ void GameFiles::SaveMap(std::string_view contents) {
     workspace_.ReplaceFile(backup_, *map_before_, map_);
     map_before_.reset();
   }
-  map_written_.reset();
+  map_written_.reset();  // a replacement that fails leaves the file's bytes in doubt
   workspace_.ReplaceFile(map_, contents);
   map_written_ = std::string(contents);
 }
