@@ -73,6 +73,9 @@ web:
 # Wine (packages g++-mingw-w64-x86-64-posix, wine64, wine, googletest).
 WINDOWS_BUILD ?= build/windows
 WINE ?= /usr/lib/wine/wine64
+# Wine's start-ups with address-space randomisation off where the system
+# allows it (see cmake/toolchains/wine-logged).
+WINE_LAYOUT := $(shell setarch -R true 2>/dev/null && echo setarch -R)
 WINESERVER ?= wineserver
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
   WINEDLLOVERRIDES='mscoree,mshtml='
@@ -90,10 +93,10 @@ windows:
 # services once (see .ci/steps/30-windows.sh).
 test-windows: windows
 	-$(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1
-	$(WINE_ENV) $(WINE) wineboot -i </dev/null >/dev/null 2>&1
+	$(WINE_ENV) $(WINE_LAYOUT) $(WINE) wineboot -i </dev/null >/dev/null 2>&1
 	$(WINE_ENV) $(WINESERVER) -w
 	$(WINE_ENV) $(WINESERVER) -p </dev/null >/dev/null
-	$(WINE_ENV) $(WINE) wineboot </dev/null >/dev/null 2>&1
+	$(WINE_ENV) $(WINE_LAYOUT) $(WINE) wineboot </dev/null >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS); \
 	  status=$$?; $(WINE_ENV) $(WINESERVER) -k </dev/null >/dev/null 2>&1; exit $$status
 

@@ -12,7 +12,14 @@ linux_build=${LINUX_BUILD:-build/release}
 
 tools/install-deps windows </dev/null
 
-wine=/usr/lib/wine/wine64
+# Every Wine process runs with address-space randomisation off: Debian's
+# Wine has no preloader, so a randomly placed loader heap can take the fixed
+# address of Windows' shared user data page, and that start fails (see
+# cmake/toolchains/wine-logged). The tests' runs go through wine-logged; the
+# prefix's start-up and the example game through "wine".
+setarch -R true ||
+  { echo "address-space randomisation cannot be turned off here, and Wine would fail to start at random" >&2; exit 1; }
+wine=(setarch -R /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 make windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"
@@ -39,12 +46,12 @@ export WINEPREFIX="$PWD/$windows_build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 "$wineserver" -k </dev/null >/dev/null 2>&1 || true  # one left by an earlier run
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
+"${wine[@]}" wineboot -i </dev/null >/dev/null 2>&1
 "$wineserver" -w
 "$wineserver" -p </dev/null >"$windows_build/wineserver.log" 2>&1 ||
   { echo "the Wine server does not start:" >&2; cat "$windows_build/wineserver.log" >&2; exit 1; }
 trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
-"$wine" wineboot </dev/null >/dev/null 2>&1  # the services, once
+"${wine[@]}" wineboot </dev/null >/dev/null 2>&1  # the services, once
 
 ctest --test-dir "$windows_build" --output-on-failure -j "$jobs" --timeout 600
 
@@ -61,7 +68,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; "$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
 . .ci/lib/example_game.sh
 convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
-convert_game "$scratch/windows" "$wine" "$PWD/$windows_build/turnconv.exe"
+convert_game "$scratch/windows" "${wine[@]}" "$PWD/$windows_build/turnconv.exe"
 compare_games "$scratch/linux" "$scratch/windows" Windows
 
 make package-windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"
