@@ -48,10 +48,20 @@ def timed(argv, cwd, stdin_bytes=None, cpus=None):
     gives (wall seconds, processor seconds (user + system), peak resident
     set in bytes, exit status)."""
     stdin = subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL
-    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, preexec_fn=pin)
+    # The child inherits this script's processors. A function run in the
+    # child before exec would make Popen copy the whole Python process
+    # instead of starting the command directly, which adds about 3 ms to
+    # every command's wall time and some to its processor time.
+    allowed = os.sched_getaffinity(0)
+    if cpus:
+        os.sched_setaffinity(0, cpus)
+    try:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    finally:
+        if cpus:
+            os.sched_setaffinity(0, allowed)
     if stdin_bytes is not None:
         proc.stdin.write(stdin_bytes)
         proc.stdin.close()
