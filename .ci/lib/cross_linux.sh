@@ -55,11 +55,11 @@ check_cross_linux() {
   cmake --build "$linux_build" -j "$jobs" --target turnconv
 
   local qemu scratch
-  qemu=$(command -v "qemu-$processor")
+  qemu=$(command -v "qemu-$processor")  # run with "-L /", as the tests are (see linux-cross.cmake)
   scratch=$(mktemp -d)
   # The example game, turn after turn in one directory, with each binary.
   convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
-  convert_game "$scratch/$processor" "$qemu" "$PWD/$build/turnconv"
+  convert_game "$scratch/$processor" "$qemu" -L / "$PWD/$build/turnconv"
   compare_games "$scratch/linux" "$scratch/$processor" "$processor"
 
   # Generated reports of many seeds: thousands of groups whose drive and
@@ -73,7 +73,7 @@ check_cross_linux() {
   done
   example_reports=$(ls "$scratch"/generated/g*.rep | sort -V)
   convert_game "$scratch/generated-linux" "$PWD/$linux_build/turnconv"
-  convert_game "$scratch/generated-$processor" "$qemu" "$PWD/$build/turnconv"
+  convert_game "$scratch/generated-$processor" "$qemu" -L / "$PWD/$build/turnconv"
   compare_games "$scratch/generated-linux" "$scratch/generated-$processor" \
     "$processor (generated reports)"
   rm -rf "$scratch"

@@ -22,8 +22,14 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(TURNCONV_QEMU NAMES qemu-${CMAKE_SYSTEM_PROCESSOR} qemu-${CMAKE_SYSTEM_PROCESSOR}-static
              NO_CMAKE_FIND_ROOT_PATH)
+# "-L /": no prefix for the other processor's files, which static programs
+# do not need. With Debian's default prefix, qemu looks up every absolute
+# path under it holding a lock of its own, and a test that starts programs
+# from several threads at once can copy the process while another thread
+# holds that lock: the copy then waits for it forever, before it becomes
+# the new program.
 if(TURNCONV_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TURNCONV_QEMU})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TURNCONV_QEMU} -L /)
 endif()
 
 # GoogleTest is built from Debian's sources (package googletest) with this
