@@ -54,12 +54,13 @@ check_cross_linux() {
     cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$linux_build" -j "$jobs" --target turnconv
 
-  local qemu scratch
-  qemu=$(command -v "qemu-$processor")  # run with "-L /", as the tests are (see linux-cross.cmake)
+  local scratch
+  # Run as the tests are (see cmake/toolchains/linux-cross.cmake).
+  local qemu=(env G_SLICE=always-malloc "$(command -v "qemu-$processor")" -L /)
   scratch=$(mktemp -d)
   # The example game, turn after turn in one directory, with each binary.
   convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
-  convert_game "$scratch/$processor" "$qemu" -L / "$PWD/$build/turnconv"
+  convert_game "$scratch/$processor" "${qemu[@]}" "$PWD/$build/turnconv"
   compare_games "$scratch/linux" "$scratch/$processor" "$processor"
 
   # Generated reports of many seeds: thousands of groups whose drive and
@@ -73,7 +74,7 @@ check_cross_linux() {
   done
   example_reports=$(ls "$scratch"/generated/g*.rep | sort -V)
   convert_game "$scratch/generated-linux" "$PWD/$linux_build/turnconv"
-  convert_game "$scratch/generated-$processor" "$qemu" -L / "$PWD/$build/turnconv"
+  convert_game "$scratch/generated-$processor" "${qemu[@]}" "$PWD/$build/turnconv"
   compare_games "$scratch/generated-linux" "$scratch/generated-$processor" \
     "$processor (generated reports)"
   rm -rf "$scratch"

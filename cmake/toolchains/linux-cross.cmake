@@ -22,14 +22,20 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(TURNCONV_QEMU NAMES qemu-${CMAKE_SYSTEM_PROCESSOR} qemu-${CMAKE_SYSTEM_PROCESSOR}-static
              NO_CMAKE_FIND_ROOT_PATH)
-# "-L /": no prefix for the other processor's files, which static programs
-# do not need. With Debian's default prefix, qemu looks up every absolute
-# path under it holding a lock of its own, and a test that starts programs
-# from several threads at once can copy the process while another thread
-# holds that lock: the copy then waits for it forever, before it becomes
-# the new program.
+# A test that starts programs from several threads at once makes qemu copy
+# its whole process (it runs a vfork as a fork) while other threads go on,
+# and a lock that another thread holds at that moment stays held in the
+# copy, which then waits for it forever before it becomes the new program.
+# Two such locks are not taken around the copy:
+# - "-L /": no prefix for the other processor's files, which static
+#   programs do not need; with Debian's default prefix qemu looks up every
+#   absolute path under it holding a lock;
+# - G_SLICE=always-malloc: GLib's slice allocator, which qemu uses for its
+#   translated code, takes memory from malloc, whose locks the C library
+#   takes around a fork, instead of from its own.
+find_program(TURNCONV_ENV env REQUIRED)
 if(TURNCONV_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TURNCONV_QEMU} -L /)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TURNCONV_ENV} G_SLICE=always-malloc ${TURNCONV_QEMU} -L /)
 endif()
 
 # GoogleTest is built from Debian's sources (package googletest) with this
