@@ -492,14 +492,14 @@ TEST(FastShipTypeCargoTest, AgreesWithStoringEveryStep) {
   EXPECT_GT(quick, cases / 4);
 }
 
-TEST(AppendHalfUnitsTextTest, AgreesWithTheTwoDecimalText) {
+TEST(HalfUnitsCharsTest, AgreesWithTheTwoDecimalText) {
   std::mt19937_64 random(59);
   const std::uint64_t edges[] = {0, 1, 2, 3, 19, 20, 21, 199, 200, 201,
                                  (std::uint64_t{1} << 32) + 3, (std::uint64_t{1} << 40) - 1};
   for (std::uint64_t i = 0; i < 20000; ++i) {
     const std::uint64_t halves = i < 12 ? edges[i] : random() >> (24 + random() % 40);
-    std::string quick = "x";
-    AppendHalfUnitsText(halves, &quick);
+    char text[kLongestTwoDecimalText];
+    const std::string quick = "x" + std::string(text, HalfUnitsChars(halves, text));
     const Real6 value = Real6::FromExtended(Extended(halves) / 2);
     ASSERT_EQ(quick, "x" + RealToText(value, 1, 2)) << halves;
   }

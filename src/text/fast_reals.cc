@@ -267,9 +267,4 @@ char* HalfUnitsChars(std::uint64_t halves, char* out) {
   return out + length;
 }
 
-void AppendHalfUnitsText(std::uint64_t halves, std::string* out) {
-  char text[kLongestTwoDecimalText];
-  out->append(text, static_cast<std::size_t>(HalfUnitsChars(halves, text) - text));
-}
-
 }  // namespace turnconv

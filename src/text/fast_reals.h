@@ -81,9 +81,6 @@ bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool*
 /// ".50". Gives the end of the text.
 char* HalfUnitsChars(std::uint64_t halves, char* out);
 
-/// The same, appended to `out`.
-void AppendHalfUnitsText(std::uint64_t halves, std::string* out);
-
 }  // namespace turnconv
 
 #endif  // TURNCONV_TEXT_FAST_REALS_H_
