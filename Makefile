@@ -73,9 +73,8 @@ web:
 # Wine (packages g++-mingw-w64-x86-64-posix, wine64, wine, googletest).
 WINDOWS_BUILD ?= build/windows
 WINE ?= /usr/lib/wine/wine64
-# Wine's start-ups with address-space randomisation off where the system
-# allows it (see cmake/toolchains/wine-logged).
-WINE_LAYOUT := $(shell setarch -R true 2>/dev/null && echo setarch -R)
+# The prefix's start-ups go through the same wrapper as the tests' Wine.
+WINE_LAYOUT = cmake/toolchains/wine-fixed-layout
 WINESERVER ?= wineserver
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix WINEDEBUG=-all \
   WINEDLLOVERRIDES='mscoree,mshtml='

@@ -12,14 +12,13 @@ linux_build=${LINUX_BUILD:-build/release}
 
 tools/install-deps windows </dev/null
 
-# Every Wine process runs with address-space randomisation off: Debian's
-# Wine has no preloader, so a randomly placed loader heap can take the fixed
-# address of Windows' shared user data page, and that start fails (see
-# cmake/toolchains/wine-logged). The tests' runs go through wine-logged; the
-# prefix's start-up and the example game through "wine".
+# Every Wine process runs with address-space randomisation off (see
+# cmake/toolchains/wine-fixed-layout): the tests' through wine-logged, the
+# prefix's start-up and the example game's through "wine". Where it cannot
+# be turned off, Wine would fail to start at random, so the step stops.
 setarch -R true ||
   { echo "address-space randomisation cannot be turned off here, and Wine would fail to start at random" >&2; exit 1; }
-wine=(setarch -R /usr/lib/wine/wine64)
+wine=("$PWD/cmake/toolchains/wine-fixed-layout" /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 make windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"
