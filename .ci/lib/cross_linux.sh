@@ -54,13 +54,13 @@ check_cross_linux() {
     cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$linux_build" -j "$jobs" --target turnconv
 
-  local scratch
-  # Run as the tests are (see cmake/toolchains/linux-cross.cmake).
-  local qemu=(env G_SLICE=always-malloc "$(command -v "qemu-$processor")" -L /)
+  # The build's program under the emulator exactly as the tests run it (see
+  # cmake/toolchains/linux-cross.cmake).
+  local emulated=$PWD/$build/tests/turnconv-emulated scratch
   scratch=$(mktemp -d)
   # The example game, turn after turn in one directory, with each binary.
   convert_game "$scratch/linux" "$PWD/$linux_build/turnconv"
-  convert_game "$scratch/$processor" "${qemu[@]}" "$PWD/$build/turnconv"
+  convert_game "$scratch/$processor" "$emulated"
   compare_games "$scratch/linux" "$scratch/$processor" "$processor"
 
   # Generated reports of many seeds: thousands of groups whose drive and
@@ -74,7 +74,7 @@ check_cross_linux() {
   done
   example_reports=$(ls "$scratch"/generated/g*.rep | sort -V)
   convert_game "$scratch/generated-linux" "$PWD/$linux_build/turnconv"
-  convert_game "$scratch/generated-$processor" "${qemu[@]}" "$PWD/$build/turnconv"
+  convert_game "$scratch/generated-$processor" "$emulated"
   compare_games "$scratch/generated-linux" "$scratch/generated-$processor" \
     "$processor (generated reports)"
   rm -rf "$scratch"
