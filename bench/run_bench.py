@@ -17,6 +17,11 @@ With --check it exits 1 unless, on the largest report, turnconv's
 processor time pinned to one core is below mawk's, its wall time on all
 processors is below half of mawk's and at most 3 times cp's, and its peak
 memory is below 4 times the report's size plus 8 MB.
+
+With --least-work it also builds and times bench/least_work.cc, a plain
+sketch of the least work that converting the group tables takes (double
+precision, no exact rounding, no map file, no other section), as a
+yardstick for what one core can do with these reports.
 """
 
 import argparse
@@ -113,6 +118,8 @@ def main():
     parser.add_argument("--keep", help="keep the generated reports in this directory")
     parser.add_argument("--sizes", type=int, default=len(SIZES),
                         help="measure only the first N sizes")
+    parser.add_argument("--least-work", action="store_true",
+                        help="time bench/least_work.cc alongside")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     mawk = shutil.which("mawk")
@@ -125,6 +132,11 @@ def main():
 
     work = args.keep or tempfile.mkdtemp(prefix="turnconv-bench-")
     os.makedirs(work, exist_ok=True)
+    least_work = None
+    if args.least_work:
+        least_work = os.path.join(work, "least_work")
+        subprocess.run(["g++", "-std=c++20", "-O2", "-o", least_work,
+                        os.path.join(HERE, "least_work.cc")], check=True)
     rows = []
     try:
         for planets, races, groups in SIZES[:args.sizes]:
@@ -148,11 +160,14 @@ def main():
                 "mawk": [mawk, "{ n += NF } END { print n }", "turn.rep"],
                 "cp": [cp, "turn.rep", "copy.rep"],
             }
+            if least_work:
+                commands["least work"] = [least_work, "turn.rep", "least.rep"]
             # Every turn's target report is a new file (its name holds the
             # turn number), and so is every copy: left from the run before,
             # an 8 MB file would cost the file system some milliseconds to
             # truncate, which a real turn never pays.
-            leftovers = {"turnconv": "out.rep", "cp": "copy.rep"}
+            leftovers = {"turnconv": ["out.rep"], "cp": ["copy.rep"],
+                         "least work": ["least.rep", "least.rep.types"]}
             figures = {}  # (setting, command) -> (median wall, median processor)
             for setting, cpus in settings:
                 walls = {name: [] for name in commands}
@@ -161,8 +176,8 @@ def main():
                     order = list(commands)
                     order = order[i % len(order):] + order[:i % len(order)]
                     for name in order:
-                        if name in leftovers:
-                            remove_file(cwd, leftovers[name])
+                        for leftover in leftovers.get(name, []):
+                            remove_file(cwd, leftover)
                         wall, cpu, _, status = timed(commands[name], cwd, cpus=cpus)
                         if status != 0:
                             sys.exit(f"{name} ended with status {status} on {report}")
@@ -171,8 +186,9 @@ def main():
                 for name in commands:
                     figures[(setting, name)] = (statistics.median(walls[name]),
                                                 statistics.median(cpu_times[name]))
-            for name in leftovers.values():
-                remove_file(cwd, name)
+            for names in leftovers.values():
+                for name in names:
+                    remove_file(cwd, name)
             peak, how = peak_memory(commands["turnconv"], cwd)
             remove_file(cwd, "out.rep")
             rows.append((planets, races, groups, size, lines, figures, peak))
@@ -199,6 +215,17 @@ def main():
                   f"{ours_wall / mawk_wall:>6.2f} {ours_wall / cp_wall:>5.2f}  "
                   f"{ours_cpu * 1e3:>6.1f} {mawk_cpu * 1e3:>6.1f} {ours_cpu / mawk_cpu:>6.2f} "
                   f"{ours_cpu * 1e3 / mb:>6.1f}")
+    if least_work:
+        print()
+        print("least work (bench/least_work.cc), its figures and their ratios to mawk's:")
+        print(f"{'setting':>8} {'planets':>7} {'groups':>6} {'wall':>6} {'/mawk':>6} "
+              f"{'cpu':>6} {'/mawk':>6}")
+        for setting, _ in settings:
+            for planets, _, groups, _, _, figures, _ in rows:
+                wall, cpu = figures[(setting, "least work")]
+                mawk_wall, mawk_cpu = figures[(setting, "mawk")]
+                print(f"{setting:>8} {planets:>7} {groups:>6} {wall * 1e3:>6.1f} "
+                      f"{wall / mawk_wall:>6.2f} {cpu * 1e3:>6.1f} {cpu / mawk_cpu:>6.2f}")
     print()
     print(f"{'planets':>7} {'groups':>6} {'MB':>5} {'lines':>7} {'peak MB':>8} {'limit MB':>8}")
     for planets, _, groups, size, lines, _, peak in rows:
