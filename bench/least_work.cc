@@ -3,10 +3,10 @@
 // words that starts with a digit (a group line) it cuts the words, reads
 // speed, armament, shields and mass, works out drive, cube root, shield
 // and cargo in double precision, with none of the exact rounding checks,
-// and writes a group line and a ship-type line of the target's shape;
-// every other line is copied. Group lines and copies go to the target,
-// ship-type lines to the target's name plus ".types", both through a
-// 256 KB buffer. No map file, no other section, no console.
+// and writes a group line and a ship-type line of the target's shape,
+// ending in CR LF; every other line is copied. Group lines and copies go
+// to the target, ship-type lines to the target's name plus ".types", both
+// through a 256 KB buffer. No map file, no other section, no console.
 //
 //   least_work <report> <target>
 #include <fcntl.h>
@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     const char* stop = static_cast<const char*>(std::memchr(p, '\n', end - p));
     const char* next = stop ? stop + 1 : end;
     if (!stop) stop = end;
+    if (stop > p && stop[-1] == '\r') --stop;
     std::string_view words[9];
     int count = 0;
     for (const char* q = p; count < 9;) {
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
       while (q < stop && *q != ' ' && *q != '\t') ++q;
       words[count++] = std::string_view(start, q - start);
     }
+    // Longer lines are copied too, so that both written lines fit `line`.
     if (count != 8 || words[0][0] < '0' || words[0][0] > '9' || stop - p > 250) {
       target.Put(p, next - p);
       p = next;
@@ -140,8 +142,8 @@ int main(int argc, char** argv) {
     const double mass = Number(words[6]);
     const double drive = speed / 20 * mass;
     const double shield = shields * std::cbrt(mass) / 3.11;
-    const double cargo = mass - (speed > 0) - (shields > 0) -
-                         (armament > 0 ? 1 + (armament - 1) / 2 : 0) - 1;
+    const double guns = armament > 0 ? 1 + (armament - 1) / 2 : 0;
+    const double cargo = mass - (speed > 0) - (shields > 0) - guns - 1;
 
     char* o = Copy(words[0], line);
     *o++ = ' ';
@@ -162,17 +164,21 @@ int main(int argc, char** argv) {
     o = Copy(words[7], o);
     o = Copy(" 0 ", o);
     o = Copy(words[6], o);
-    *o++ = '\n';
+    o = Copy("\r\n", o);
     target.Put(line, o - line);
 
+    // N D A W S C M: a part the group shows counts 1.00, M their sum.
+    const auto part = [](bool shown, char* at) { return Copy(shown ? " 1.00" : " 0", at); };
     o = Copy(words[1], line);
+    o = part(speed > 0, o);
     *o++ = ' ';
-    o = TwoDecimals(drive, o);
-    o = Copy(" 1.00 ", o);
-    o = Copy(words[4], o);
-    o = Copy(cargo > 0 ? " 1.00 1.00 1.00 " : " 1.00 1.00 0 ", o);
-    o = TwoDecimals(mass, o);
-    *o++ = '\n';
+    o = Copy(words[3], o);
+    o = part(armament > 0, o);
+    o = part(shields > 0, o);
+    o = part(cargo > 0, o);
+    *o++ = ' ';
+    o = TwoDecimals((speed > 0) + (shields > 0) + (cargo > 0) + guns, o);
+    o = Copy("\r\n", o);
     types.Put(line, o - line);
     p = next;
   }
