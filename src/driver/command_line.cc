@@ -19,6 +19,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       version = true;
     } else if (arg == "-q" || arg == "--quiet") {
       line.quiet = true;
+    } else if (arg == "--force") {
+      line.force = true;
     } else if (unknown.empty()) {
       unknown = arg;
     }

@@ -13,6 +13,9 @@ struct CommandLine {
   Action action = Action::kConvert;
   /// -q or --quiet: no banner, progress or closing lines.
   bool quiet = false;
+  /// --force: converts a report that looks damaged, and replaces a target
+  /// that is not a converted report.
+  bool force = false;
   /// The arguments that are not options: the source and the target report.
   std::vector<std::string> names;
   /// For kUsageError: what is wrong, as one console line.

@@ -8,6 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "driver/stop.h"
+#include "sections/report_damage.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -27,7 +28,7 @@ void SayLine(Output& console, std::string_view text) {
 void SayHelp(Output& console) {
   for (const char* line : {
            "USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
-           "      turnconv.exe [-q] [--] <rep.rep> [<outrep.rep>]",
+           "      turnconv.exe [-q] [--force] [--] <rep.rep> [<outrep.rep>]",
            "      turnconv.exe --help | --version",
            "",
            "Reads the Trevalor turn report <rep.rep> and writes the KOVA report of the",
@@ -39,6 +40,8 @@ void SayHelp(Output& console) {
            "  -q, --quiet  no banner, progress or closing lines: a run that succeeds",
            "               prints nothing; the galaxy-size prompt, stops and errors",
            "               are still shown",
+           "  --force      converts a report that looks folded or cut, and replaces",
+           "               a target file that is not a converted report",
            "  -h, --help   this help",
            "  --version    the version",
            "  --           ends the options: a file name that begins with - goes",
@@ -119,6 +122,20 @@ void RefuseGameFiles(GameFiles& game, Workspace& workspace, const std::string& s
     throw Refusal("The target report " + target_name +
                   " is no regular file but a FIFO, a device or a socket; give the name of a "
                   "file. Nothing was written.");
+}
+
+// A damaged report would teach the map planets that are not there, so it
+// is refused before anything is written; the player can fetch it again.
+std::string DamageMessage(const std::string& source_name, const ReportDamage& damage) {
+  std::string start = damage.line.substr(0, 40);
+  for (char& c : start)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return "The report " + source_name + " looks damaged at line " +
+         std::to_string(damage.line_number) + " (\"" + start +
+         (damage.line.size() > 40 ? "...\"" : "\"") + "): " + damage.reason +
+         ". A mail program or an editor may have folded or cut its lines. Save the report "
+         "again from the mail as a file, or ask the game for it again. Nothing was written; "
+         "to convert it as it is, add --force.";
 }
 
 bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
@@ -210,6 +227,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     int error_number = 0;
     if (workspace.MapFile(source_name, &report, &error_number) != ReadStatus::kOk)
       FatalStop(2);
+    const std::string_view report_bytes = report.bytes;
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                 input, workspace);
     run->random_seed = options.random_seed;
@@ -220,6 +238,8 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     // threads: they start while the planets are merged.
     if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
     FindHeader(*run);
+    if (!command_line.force)
+      if (auto damage = FindReportDamage(report_bytes)) throw Refusal(DamageMessage(source_name, *damage));
 
     const bool target_given = names.size() >= 2 && !names[1].empty();
     if (!UsableFileName(run->game_name, run->MapFileName()))
