@@ -11,6 +11,7 @@
 #include "sections/report_damage.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
+#include "text/report_repair.h"
 #include "text/words.h"
 
 namespace turnconv {
@@ -124,6 +125,27 @@ void RefuseGameFiles(GameFiles& game, Workspace& workspace, const std::string& s
                   "file. Nothing was written.");
 }
 
+// A report an editor saved in another form is read as the game wrote it,
+// before anything else looks at it.
+void TakeRepairs(const std::string& source_name, FileBytes* report, Output& console, bool quiet) {
+  auto repaired = std::make_shared<std::string>();
+  const ReportRepair repair = RepairReport(report->bytes, repaired.get());
+  switch (repair.outcome) {
+    case ReportRepair::Outcome::kIntact:
+      return;
+    case ReportRepair::Outcome::kRefused:
+      throw Refusal("The report " + source_name + " cannot be read: " + repair.what +
+                    ". Nothing was written.");
+    case ReportRepair::Outcome::kRepaired:
+      if (!quiet)
+        SayLine(console, "Reading " + source_name + " as the game wrote it: it was saved with " +
+                             repair.what);
+      report->bytes = *repaired;
+      report->owner = std::move(repaired);
+      return;
+  }
+}
+
 // A damaged report would teach the map planets that are not there, so it
 // is refused before anything is written; the player can fetch it again.
 std::string DamageMessage(const std::string& source_name, const ReportDamage& damage) {
@@ -227,6 +249,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     int error_number = 0;
     if (workspace.MapFile(source_name, &report, &error_number) != ReadStatus::kOk)
       FatalStop(2);
+    TakeRepairs(source_name, &report, console, quiet);
     const std::string_view report_bytes = report.bytes;
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                 input, workspace);
