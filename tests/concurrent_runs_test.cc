@@ -105,7 +105,8 @@ TEST(ConcurrentRunsTest, TwoGamesConvertSideBySide) {
   testing::ScratchDir dir("concurrent");
   for (const char* game : {"Nova9", "Orion"}) {
     dir.Write(std::string(game) + ".rep", Report(game));
-    const auto first = testing::RunBinary(dir, {std::string(game) + ".rep", "first.out"}, "200\n");
+    const auto first =
+        testing::RunBinary(dir, {std::string(game) + ".rep", std::string(game) + ".out"}, "200\n");
     ASSERT_EQ(first.status, 0) << first.console;
   }
   std::vector<std::vector<std::string>> runs;

@@ -25,19 +25,31 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
   testing::ScratchDir dir("disk-bytes");
   DiskWorkspace disk;
   const std::string report = (dir.path() / "Zorgo012.rep").string();
-  auto out = disk.CreateFile(report);
+  auto out = disk.OpenTarget(report);
+  EXPECT_TRUE(out->is_new());
+  out->Truncate();
   out->Write(kAwkwardBytes);
+  out->Sync();
   out->Close();
   EXPECT_EQ(dir.Read("Zorgo012.rep"), kAwkwardBytes);
 
-  // A target that exists (a turn converted twice) loses its old bytes,
-  // also where they are longer than the new ones.
+  // A target that exists (a turn converted twice) keeps its old bytes
+  // until it is cut, and then loses them, also where they are longer
+  // than the new ones. It is the file its name gives.
   const std::string again = (dir.path() / "again.rep").string();
   dir.Write("again.rep", kAwkwardBytes + kAwkwardBytes);
-  auto rewritten = disk.CreateFile(again);
+  auto rewritten = disk.OpenTarget(again);
+  EXPECT_FALSE(rewritten->is_new());
+  EXPECT_EQ(rewritten->OldStart(6), "Nebrix");
+  EXPECT_EQ(dir.Read("again.rep"), kAwkwardBytes + kAwkwardBytes);
+  ASSERT_TRUE(rewritten->id().has_value());
+  EXPECT_TRUE(rewritten->id() == disk.Identity(again));
+  EXPECT_FALSE(rewritten->id() == disk.Identity(report));
+  rewritten->Truncate();
   rewritten->Write("short");
   rewritten->Close();
   EXPECT_EQ(dir.Read("again.rep"), "short");
+  EXPECT_FALSE(disk.Identity((dir.path() / "none.rep").string()).has_value());
 
   std::string back;
   int error_number = -1;
@@ -47,6 +59,13 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
 
   EXPECT_EQ(disk.ReadFile((dir.path() / "none.rep").string(), &back, &error_number),
             ReadStatus::kMissing);
+  // Past a reader's limit a file is not read at all.
+  back = "untouched";
+  EXPECT_EQ(disk.ReadFile(report, &back, &error_number, kAwkwardBytes.size() - 1),
+            ReadStatus::kTooLarge);
+  EXPECT_EQ(back, "untouched");
+  EXPECT_EQ(disk.ReadStart(report, 6, &back, &error_number), ReadStatus::kOk);
+  EXPECT_EQ(back, "Nebrix");
 }
 
 // A report is mapped rather than read; what it hands out must be what

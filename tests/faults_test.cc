@@ -122,9 +122,8 @@ TEST(FaultsTest, TargetReportOnAFullDisk) {
 }
 
 TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
-  // The map file is a link into a directory that does not exist: no lock
-  // can be had there (the run says so and goes on), and the new map file
-  // cannot be made.
+  // The map file is a link into a directory that does not exist: its lock
+  // cannot be made there, and the run stops before it asks anything.
   {
     ScratchDir dir("faults");
     dir.Write("in.rep", Report());
@@ -132,18 +131,20 @@ TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
     const auto first = RunBinary(dir, {"in.rep"}, "200\n");
     EXPECT_EQ(first.status, 1);
     EXPECT_NE(first.console.find("Cannot lock gone/Nova9.map.lock: " + ErrorText(ENOENT) +
-                                 "; converting without the lock"),
+                                 ". The lock file keeps two conversions of Nova9 apart"),
               std::string::npos)
         << first.console;
-    EXPECT_NE(first.console.find("cannot create gone/Nova9.map.tmp-"), std::string::npos)
-        << first.console;
-    EXPECT_NE(first.console.find(ErrorText(ENOENT)), std::string::npos) << first.console;
+    EXPECT_EQ(first.console.find("galaxy size"), std::string::npos) << first.console;
     EXPECT_FALSE(dir.Exists("Zorgo012.rep"));  // stopped before the target report
   }
-  // A directory where the backup goes: the map file stays as it was.
+  // A directory where the backup goes: the map file stays as it was. The
+  // map lacks the report's last planet, so the run changes it at start-up,
+  // and the target it opened new is gone again.
   {
     ScratchDir dir("faults");
-    const std::string before = FinishedMap(dir);
+    std::string before = FinishedMap(dir);
+    before.resize(before.size() - PlanetCatalogue::kRecordSize);
+    dir.Write("Nova9.map", before);
     std::filesystem::remove(dir.path() / "Nova9.map.bak");
     std::filesystem::create_directories(dir.path() / "Nova9.map.bak" / "inside");
     const auto later = RunBinary(dir, {"in.rep"});
@@ -154,8 +155,8 @@ TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
     EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
     ExpectNoLeftovers(dir);
   }
-  // A directory where the target report goes: the map file written at
-  // start-up stays, the finish never comes.
+  // A directory where the target report goes: the target is opened before
+  // the map is first written, so no map file is made.
   {
     ScratchDir dir("faults");
     dir.Write("in.rep", Report());
@@ -164,16 +165,18 @@ TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.console.find("cannot create Zorgo012.rep: " + ErrorText(EISDIR)), std::string::npos)
         << run.console;
-    EXPECT_EQ(dir.Read("Nova9.map"), StartUpMap());
+    EXPECT_FALSE(dir.Exists("Nova9.map"));
     ExpectNoLeftovers(dir);
   }
 }
 
 TEST(FaultsTest, MapFileOnAFullDisk) {
   ScratchDir dir("faults");
-  // The finished map with 800 more planets far away: 19 KB, past the
-  // limit, while the report's three planets keep their records.
+  // The finished map without the report's last planet and with 800 more
+  // planets far away: 19 KB, past the limit; the run adds the planet at
+  // start-up.
   std::string before = FinishedMap(dir);
+  before.resize(before.size() - PlanetCatalogue::kRecordSize);
   for (int i = 0; i < 800; ++i) EncodeRecord(MapRecord{R(1000 + i), R(-1000), {}, {}}, &before);
   dir.Write("Nova9.map", before);
   const auto run = RunWithFileLimit(dir, {"in.rep"}, "");
@@ -188,7 +191,7 @@ TEST(FaultsTest, MapFileOnAFullDisk) {
   // Nothing of the fault is left in the way of the next turn.
   const auto next = RunBinary(dir, {"in.rep"});
   EXPECT_EQ(next.status, 0) << next.console;
-  EXPECT_EQ(dir.Read("Nova9.map"), before);
+  EXPECT_EQ(dir.Read("Nova9.map").size(), before.size() + PlanetCatalogue::kRecordSize);
   EXPECT_EQ(dir.Read("Nova9.map.bak"), before);
 }
 

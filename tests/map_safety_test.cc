@@ -63,13 +63,15 @@ std::vector<std::string> TemporaryFiles(const MemoryWorkspace& workspace) {
 
 // Every replacement writes a file of its own, puts it on the disk, renames
 // it over the old one and then puts the directory on the disk; the backup
-// of the map as the run found it comes before the first of them, once.
+// of the map as the run found it comes before the first of them, once. The
+// target report is opened before them and put on the disk at the end.
 TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
   const std::string map = FirstMap();
   Later run = LaterRun(map, [](MemoryWorkspace&) {});
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string> expected = {
       "lock Nova9.map.lock",
+      "create Zorgo012.rep",
       "create Nova9.map.bak.tmp-1",
       "write Nova9.map.bak.tmp-1",
       "sync Nova9.map.bak.tmp-1",
@@ -83,7 +85,7 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
       "close Nova9.map.tmp-2",
       "rename Nova9.map.tmp-2 Nova9.map",
       "sync-directory Nova9.map",
-      "create Zorgo012.rep",
+      "sync Zorgo012.rep",
       // The sections learnt nothing more: the finish finds those bytes in
       // place and writes nothing.
       "unlock Nova9.map.lock",
@@ -105,7 +107,7 @@ TEST(MapSafetyTest, AMapChangedAfterStartUpIsWrittenAgainAtTheFinish) {
   });
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string>& calls = run.workspace.calls;
-  const auto target = std::find(calls.begin(), calls.end(), "create Zorgo012.rep");
+  const auto target = std::find(calls.begin(), calls.end(), "sync Zorgo012.rep");
   ASSERT_NE(target, calls.end());
   const std::vector<std::string> finish(target + 1, calls.end());
   const std::vector<std::string> expected = {

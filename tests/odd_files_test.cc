@@ -79,8 +79,9 @@ ShellResult Shell(const ScratchDir& dir, const std::string& script) {
 // Two turns of the game: the map file, its backup and its lock are there.
 void TwoTurns(const ScratchDir& dir) {
   dir.Write("in.rep", Report());
+  dir.Write("in2.rep", Report("Nova9", "Delta 70 80 1 10 8 4 (3)"));
   ASSERT_EQ(testing::RunBinary(dir, {"in.rep"}, "200\n").status, 0);
-  ASSERT_EQ(testing::RunBinary(dir, {"in.rep"}).status, 0);
+  ASSERT_EQ(testing::RunBinary(dir, {"in2.rep", "in2.out"}).status, 0);
   ASSERT_TRUE(dir.Exists("Nova9.map.bak"));
   ASSERT_TRUE(dir.Exists("Nova9.map.lock"));
 }

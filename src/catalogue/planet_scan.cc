@@ -85,7 +85,6 @@ void SurveyPlanets(Run& run) {
     run.catalogue.AppendPlanet(TextToReal(w[2]), TextToReal(w[3]), w[1]);
   });
   run.source.Rewind();
-  run.SaveMap();
 }
 
 void LoadPlanets(Run& run, std::string_view map_bytes) {
@@ -95,7 +94,6 @@ void LoadPlanets(Run& run, std::string_view map_bytes) {
                                                 TextToReal(w[4]), TextToReal(w[5]));
     run.catalogue.SetName(n, w[1]);
   });
-  run.SaveMap();
 }
 
 }  // namespace turnconv

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "driver/stop.h"
 #include "sections/report_damage.h"
 #include "sections/sections.h"
+#include "sections/target_header.h"
 #include "text/numbers.h"
 #include "text/report_repair.h"
 #include "text/words.h"
@@ -95,15 +97,6 @@ void SayIoError(Output& console, const IoError& error) {
                        std::to_string(error.error_number()) + ")");
 }
 
-class Refusal {
- public:
-  explicit Refusal(std::string message) : message_(std::move(message)) {}
-  const std::string& message() const { return message_; }
-
- private:
-  std::string message_;
-};
-
 // A source or target report that is one of the game's own files would be
 // overwritten by the run, or would be taken for a map; a map file or a
 // target that is a FIFO or a device would keep the run waiting for ever.
@@ -158,6 +151,88 @@ std::string DamageMessage(const std::string& source_name, const ReportDamage& da
          ". A mail program or an editor may have folded or cut its lines. Save the report "
          "again from the mail as a file, or ask the game for it again. Nothing was written; "
          "to convert it as it is, add --force.";
+}
+
+// How much of an existing target file is read to tell what it is.
+constexpr std::size_t kTargetStart = 4096;
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A target file is replaced only when it is empty or a converted report of
+// this game: anything else (a report still to convert, a map, a letter)
+// would be lost.
+std::optional<std::string> TargetRefusal(std::string_view start, const std::string& target_name,
+                                         const std::string& game_name) {
+  if (start.empty()) return std::nullopt;
+  if (const std::optional<std::string> game = ConvertedReportGame(start)) {
+    if (*game == game_name) return std::nullopt;
+    return "The target report " + target_name + " is a converted report of another game, " +
+           *game + "; give another target name, or add --force to replace it. Nothing was "
+           "written.";
+  }
+  ReportHeader header;
+  if (ReadReportHeader(start, &header))
+    return "The target " + target_name + " is a report still to convert (game " +
+           header.game_name + ", turn " + IntToText(header.turn_number) +
+           "), not a converted one. To convert several reports, run turnconv once for each, "
+           "turn after turn. Nothing was written.";
+  if (EndsWith(target_name, ".map") || EndsWith(target_name, ".map.bak"))
+    return "The target " + target_name + " is a map file, not a converted report; give "
+           "another target name. Nothing was written.";
+  return "The target " + target_name + " is a file that is no converted report; give another "
+         "target name, or add --force to replace it. Nothing was written.";
+}
+
+void RefuseTargetByName(Workspace& workspace, const std::string& target_name,
+                        const std::string& game_name) {
+  std::string start;
+  int error_number = 0;
+  // A file that cannot be read is left to the opening, which says why.
+  if (workspace.ReadStart(target_name, kTargetStart, &start, &error_number) != ReadStatus::kOk)
+    return;
+  if (auto why = TargetRefusal(start, target_name, game_name)) throw Refusal(*why);
+}
+
+// The target as opened: a link or a rename made since the names were
+// compared must not turn it into one of the game's files.
+void RefuseOpenedTarget(TargetFile& target, GameFiles& game, Workspace& workspace,
+                        const std::string& target_name, const std::string& game_name,
+                        bool force) {
+  if (const std::optional<FileId> id = target.id())
+    for (const std::string* name : {&game.map(), &game.backup(), &game.lock()})
+      if (workspace.Identity(*name) == id)
+        throw Refusal("The target report " + target_name + " is " + *game.Describe(*name) +
+                      "; give another target name. Nothing was written.");
+  if (force) return;
+  if (auto why = TargetRefusal(target.OldStart(kTargetStart), target_name, game_name))
+    throw Refusal(*why);
+}
+
+// The console written into the game's map, backup or lock (">> Nova9.map")
+// would put the banner into the map as planets.
+std::optional<std::string> ConsoleInGameFiles(GameFiles& game, Workspace& workspace,
+                                              const std::optional<FileId>& file) {
+  if (!file) return std::nullopt;
+  for (const std::string* name : {&game.map(), &game.backup(), &game.lock()})
+    if (workspace.Identity(*name) == file) return *game.Describe(*name);
+  return std::nullopt;
+}
+
+// A game's first run here while the report's own folder holds the game's
+// map: the player most likely started in the wrong folder.
+void SayMapBesideReport(Workspace& workspace, Output& console, const std::string& source_name,
+                        const GameFiles& game, const std::string& map_name) {
+  const std::filesystem::path folder = std::filesystem::path(source_name).parent_path();
+  if (folder.empty()) return;
+  const std::string there = (folder / map_name).string();
+  if (workspace.Kind(there) != FileKind::kRegular ||
+      workspace.Location(there) == workspace.Location(game.map()))
+    return;
+  SayLine(console, "The map file " + there + " of this game lies beside the report: converting "
+                   "here starts new planet numbers. Type 0 and run turnconv in " +
+                   folder.string() + " to keep them.");
 }
 
 bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
@@ -216,8 +291,10 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     SayLine(console, kBanner);
     SayLine(console, kVersionLine);
     // Out before any file is opened: a file that keeps the run waiting must
-    // not keep the banner back too.
-    console.Flush();
+    // not keep the banner back too. A console that is a file waits until
+    // the run knows it is none of the game's files.
+    if (!options.console_file || command_line.action != CommandLine::Action::kConvert)
+      console.Flush();
   }
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
@@ -240,7 +317,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
 
   std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
   std::unique_ptr<Run> run;
-  std::unique_ptr<Output> target;
+  std::unique_ptr<TargetFile> target;
   bool catalogue_ready = false;
   try {
     if (names.empty() || names[0].empty()) FatalStop(1);
@@ -262,7 +339,8 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
     FindHeader(*run);
     if (!command_line.force)
-      if (auto damage = FindReportDamage(report_bytes)) throw Refusal(DamageMessage(source_name, *damage));
+      if (auto damage = FindReportDamage(report_bytes))
+        throw Refusal(DamageMessage(source_name, *damage));
 
     const bool target_given = names.size() >= 2 && !names[1].empty();
     if (!UsableFileName(run->game_name, run->MapFileName()))
@@ -286,6 +364,20 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
                     "was written.");
     game = std::make_unique<GameFiles>(workspace, run->game_name, run->MapFileName());
     RefuseGameFiles(*game, workspace, source_name, target_name);
+    if (const auto what = ConsoleInGameFiles(*game, workspace, options.console_file)) {
+      console.Discard();  // the banner too: not one byte goes into the game's file
+      if (options.error_console != nullptr && !ConsoleInGameFiles(*game, workspace, options.error_file)) {
+        SayLine(*options.error_console, "The console output goes to " + *what +
+                                            "; send it elsewhere. Nothing was written.");
+        options.error_console->Flush();
+      }
+      return 1;
+    }
+    if (const auto what = ConsoleInGameFiles(*game, workspace, options.error_file))
+      throw Refusal("The error output goes to " + *what + "; send it elsewhere. Nothing was "
+                    "written.");
+    console.Flush();
+    if (!command_line.force) RefuseTargetByName(workspace, target_name, run->game_name);
 
     // Other conversions of the game wait from here until the run ends, so
     // that each reads the map the one before it wrote.
@@ -294,19 +386,39 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     const ReadStatus map_status = game->ReadMap(&map_bytes, &error_number);
     if (map_status == ReadStatus::kFailed)
       throw IoError("cannot read the map file " + game->map(), error_number);
+    // More planets than a game can have: left as it is, unread.
+    if (map_status == ReadStatus::kTooLarge) throw StopRun{201, false};
     run->SetGameFiles(game.get());
     catalogue_ready = true;  // from here a saving stop has a catalogue to save
-    if (map_status == ReadStatus::kOk && map_bytes.size() >= PlanetCatalogue::kRecordSize)
+    if (map_status == ReadStatus::kOk && map_bytes.size() >= PlanetCatalogue::kRecordSize) {
       LoadPlanets(*run, map_bytes);
-    else
+    } else {
+      SayMapBesideReport(workspace, console, source_name, *game, run->MapFileName());
       SurveyPlanets(*run);
+    }
 
-    target = workspace.CreateFile(target_name);
+    // The target is opened before the map is saved and cut only after it:
+    // a run that cannot make its target leaves the map, its backup and the
+    // old target as they were.
+    target = workspace.OpenTarget(target_name);
+    try {
+      RefuseOpenedTarget(*target, *game, workspace, target_name, run->game_name,
+                         command_line.force);
+      run->SaveMap();
+      target->Truncate();
+    } catch (...) {
+      const bool is_new = target->is_new();
+      target.reset();  // closed before it is removed, as Windows needs
+      if (is_new) workspace.Remove(target_name);
+      throw;
+    }
     run->SetTarget(target.get());
     run->source.Rewind();
     RunSections(*run);
 
     run->FlushTarget();
+    // On the disk before the run says it is done.
+    target->Sync();
     target->Close();
     run->SaveMap();
     if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(*run);

@@ -24,6 +24,15 @@ struct ConversionOptions {
   /// Filled with the catalogue, the planets' kinds and the player's groups
   /// in space, for a front end that draws the galaxy; none when null.
   GalaxyView* galaxy_view = nullptr;
+  /// The regular files that the console (standard output) and standard
+  /// error go to; none for a terminal or a pipe. A console that is a file
+  /// holds the banner back until the run knows it is none of the game's
+  /// files.
+  std::optional<FileId> console_file;
+  std::optional<FileId> error_file;
+  /// Where a refusal goes when the console itself is the game's file;
+  /// nowhere when null.
+  Output* error_console = nullptr;
 };
 
 /// The values taken from a report's header line.

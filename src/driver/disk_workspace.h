@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/output.h"
 #include "driver/workspace.h"
@@ -19,12 +20,15 @@ namespace turnconv {
 /// disk_workspace_windows.cc.
 class DiskWorkspace : public Workspace {
  public:
-  ReadStatus ReadFile(const std::string& name, std::string* contents,
-                      int* error_number) override;
+  ReadStatus ReadFile(const std::string& name, std::string* contents, int* error_number,
+                      std::size_t limit = SIZE_MAX) override;
+  ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
+                       int* error_number) override;
   /// Maps a regular file into memory where the system can; else reads it,
   /// from the one descriptor it opened.
   ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number) override;
-  std::unique_ptr<Output> CreateFile(const std::string& name) override;
+  std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
+  std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   FileKind Kind(const std::string& name) override;
   std::string FollowLinks(const std::string& name) override;
@@ -80,6 +84,10 @@ bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
 /// are closed, so that no file of the run takes their place.
 void OpenClosedStandardStreams();
 
+/// The regular files that standard output and error go to (none for a
+/// terminal or a pipe): the run must not write its console into the map.
+std::vector<FileId> ConsoleFiles();
+
 /// An open C stream as an Output. Failures throw IoError naming `name`.
 /// Writes are gathered and handed to the stream in large pieces: a report
 /// is written line by line and the console a progress mark at a time.
@@ -90,6 +98,7 @@ class StreamOutput : public Output {
   void Write(std::string_view bytes) override;
   void Flush() override;
   void Close() override;
+  void Discard() override { pending_.clear(); }
 
  private:
   static constexpr std::size_t kPieceSize = 1 << 16;

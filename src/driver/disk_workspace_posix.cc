@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/disk_workspace.h"
 #include "driver/stop.h"
@@ -58,6 +61,53 @@ class PosixTemporary : public TemporaryFile {
   std::string name_;
 };
 
+class PosixTarget : public TargetFile {
+ public:
+  PosixTarget(std::FILE* file, std::string name, bool is_new, FileId id)
+      : fd_(::fileno(file)), name_(name), is_new_(is_new), id_(id),
+        stream_(file, std::move(name), true) {}
+  void Write(std::string_view bytes) override { stream_.Write(bytes); }
+  void Flush() override { stream_.Flush(); }
+  void Close() override { stream_.Close(); }
+  bool is_new() const override { return is_new_; }
+  std::optional<FileId> id() const override { return id_; }
+  std::string OldStart(std::size_t size) override {
+    std::string start(size, '\0');
+    std::size_t filled = 0;
+    while (filled < size) {
+      const ssize_t n = ::pread(fd_, start.data() + filled, size - filled,
+                                static_cast<off_t>(filled));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    start.resize(filled);
+    return start;
+  }
+  void Truncate() override {
+    // A new file is not cut: on some file systems a file cut to nothing is
+    // flushed to the disk when it is closed, as if it replaced older
+    // contents.
+    if (is_new_) return;
+    if (::ftruncate(fd_, 0) != 0) throw IoError("cannot write " + name_, errno);
+  }
+  void Sync() override {
+    stream_.Flush();
+    if (::fsync(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool is_new_;
+  FileId id_;
+  StreamOutput stream_;
+};
+
+FileId IdOf(const struct stat& status) {
+  return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 class PosixLock : public FileLock {
  public:
   explicit PosixLock(int fd) : fd_(fd) {}
@@ -76,7 +126,7 @@ std::string DirectoryOf(const std::string& name) {
 }  // namespace
 
 ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number) {
+                                   int* error_number, std::size_t limit) {
   // Never waits on a FIFO: it is not read at all.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -89,14 +139,54 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
     ok = false;
     errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
   }
+  if (ok && static_cast<std::uint64_t>(status.st_size) > limit) {
+    ::close(fd);
+    *error_number = EFBIG;
+    return ReadStatus::kTooLarge;
+  }
   if (ok) {
     const std::size_t expected =
         status.st_size > 0 && status.st_size < (off_t{1} << 30) ? status.st_size : 1 << 16;
-    ok = ReadAll(fd, expected, SIZE_MAX / 4, contents);
+    ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   }
   *error_number = ok ? 0 : errno;
   ::close(fd);
+  if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
   return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
+                                    std::string* contents, int* error_number) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  struct stat status {};
+  bool ok = ::fstat(fd, &status) == 0;
+  if (ok && !S_ISREG(status.st_mode)) {
+    ok = false;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  }
+  contents->assign(size, '\0');
+  std::size_t filled = 0;
+  while (ok && filled < size) {
+    const ssize_t n = ::read(fd, contents->data() + filled, size - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  contents->resize(filled);
+  *error_number = ok ? 0 : errno;
+  ::close(fd);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return std::nullopt;
+  return IdOf(status);
 }
 
 ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
@@ -138,10 +228,16 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
 }
 
-std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
+std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
   // A FIFO without a reader fails at once instead of keeping the run
-  // waiting, and anything but a regular file is left as it is.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  // waiting, and anything but a regular file is left as it is. Opened for
+  // reading too: the run looks at what the file is before it cuts it.
+  bool is_new = true;
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    is_new = false;
+    fd = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
   if (fd < 0) throw IoError("cannot create " + name, errno);
   struct stat status {};
   int error_number = 0;
@@ -149,20 +245,15 @@ std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
     error_number = errno;
   else if (!S_ISREG(status.st_mode))
     error_number = EINVAL;
-  // A new file (every turn's target has a name of its own) is not
-  // truncated: on some file systems a file cut to nothing is flushed to
-  // the disk when it is closed, as if it replaced older contents.
-  else if (status.st_size != 0 && ::ftruncate(fd, 0) != 0)
-    error_number = errno;
   else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     error_number = errno;
-  std::FILE* file = error_number == 0 ? ::fdopen(fd, "wb") : nullptr;
+  std::FILE* file = error_number == 0 ? ::fdopen(fd, "r+b") : nullptr;
   if (file == nullptr) {
     if (error_number == 0) error_number = errno;
     ::close(fd);
     throw IoError("cannot create " + name, error_number);
   }
-  return std::make_unique<StreamOutput>(file, name, true);
+  return std::make_unique<PosixTarget>(file, name, is_new, IdOf(status));
 }
 
 std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string& beside,
@@ -178,9 +269,15 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
     const int fd =
         ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
-      // The mode as it was, past the umask. Best effort: a mode the
-      // system refuses leaves the one the file was created with.
-      if (have_mode) (void)::fchmod(fd, mode);
+      // The owner, group and mode as they were, past the umask: a run by
+      // another user (root, say) must not leave the player a map that the
+      // player cannot read. Best effort: what the system refuses stays as
+      // the file was created.
+      if (have_mode) {
+        if (::fchown(fd, status.st_uid, status.st_gid) != 0)
+          (void)!::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+        (void)::fchmod(fd, mode);
+      }
       return std::make_unique<PosixTemporary>(fd, name);
     }
     if (errno != EEXIST || attempt == 100) throw IoError("cannot create " + name, errno);
@@ -210,20 +307,24 @@ void DiskWorkspace::Remove(const std::string& name) { ::unlink(name.c_str()); }
 LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
                                std::unique_ptr<FileLock>* lock, int* error_number) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // A link in the lock's place is not followed: the lock then cannot be
-    // had, and the run goes on without it.
+    // A link in the lock's place is not followed: it could lead anywhere.
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EACCES)  // another player's lock file: reading is enough
       fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       *error_number = errno;
-      return LockStatus::kUnavailable;
+      return LockStatus::kFailed;
     }
     struct stat held {};
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      *error_number = S_ISREG(held.st_mode) ? errno : EINVAL;
+    if (::fstat(fd, &held) != 0) {
+      *error_number = errno;
       ::close(fd);
-      return LockStatus::kUnavailable;
+      return LockStatus::kFailed;
+    }
+    if (!S_ISREG(held.st_mode)) {
+      *error_number = S_ISDIR(held.st_mode) ? EISDIR : EINVAL;
+      ::close(fd);
+      return LockStatus::kFailed;
     }
     int locked;
     do {
@@ -233,7 +334,10 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
       *error_number = errno;
       ::close(fd);
       if (*error_number == EWOULDBLOCK) return LockStatus::kBusy;
-      return LockStatus::kUnavailable;
+      // Only a file system without locks is converted on without one.
+      if (*error_number == ENOLCK || *error_number == EOPNOTSUPP || *error_number == ENOTSUP)
+        return LockStatus::kUnavailable;
+      return LockStatus::kFailed;
     }
     // A lock file removed and made anew meanwhile is no lock at all: the
     // next conversion would lock the new one.
@@ -247,7 +351,16 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
     ::close(fd);
   }
   *error_number = EAGAIN;
-  return LockStatus::kUnavailable;
+  return LockStatus::kFailed;
+}
+
+std::vector<FileId> ConsoleFiles() {
+  std::vector<FileId> files;
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) files.push_back(IdOf(status));
+  }
+  return files;
 }
 
 void OpenClosedStandardStreams() {

@@ -16,8 +16,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/disk_workspace.h"
 #include "driver/stop.h"
@@ -88,6 +91,49 @@ class WindowsTemporary : public TemporaryFile {
   std::string name_;
 };
 
+std::optional<FileId> IdOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info {};
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info))
+    return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+class WindowsTarget : public TargetFile {
+ public:
+  WindowsTarget(std::FILE* file, std::string name, bool is_new)
+      : fd_(_fileno(file)), name_(name), is_new_(is_new),
+        id_(IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))),
+        stream_(file, std::move(name), true) {}
+  void Write(std::string_view bytes) override { stream_.Write(bytes); }
+  void Flush() override { stream_.Flush(); }
+  void Close() override { stream_.Close(); }
+  bool is_new() const override { return is_new_; }
+  std::optional<FileId> id() const override { return id_; }
+  std::string OldStart(std::size_t size) override {
+    std::string start(size, '\0');
+    const int n = _read(fd_, start.data(), static_cast<unsigned>(size));
+    start.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    _lseeki64(fd_, 0, SEEK_SET);
+    return start;
+  }
+  void Truncate() override {
+    if (is_new_) return;
+    if (_chsize_s(fd_, 0) != 0) throw IoError("cannot write " + name_, errno);
+  }
+  void Sync() override {
+    stream_.Flush();
+    if (_commit(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool is_new_;
+  std::optional<FileId> id_;
+  StreamOutput stream_;
+};
+
 class WindowsLock : public FileLock {
  public:
   explicit WindowsLock(HANDLE handle) : handle_(handle) {}
@@ -100,7 +146,7 @@ class WindowsLock : public FileLock {
 }  // namespace
 
 ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number) {
+                                   int* error_number, std::size_t limit) {
   int fd = -1;
   if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
     *error_number = errno;
@@ -112,14 +158,52 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
     ok = false;
     errno = (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
   }
+  if (ok && static_cast<std::uint64_t>(status.st_size) > limit) {
+    _close(fd);
+    *error_number = EFBIG;
+    return ReadStatus::kTooLarge;
+  }
   if (ok) {
     const std::size_t expected =
         status.st_size > 0 && status.st_size < (1LL << 30) ? status.st_size : 1 << 16;
-    ok = ReadAll(fd, expected, SIZE_MAX / 4, contents);
+    ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   }
   *error_number = ok ? 0 : errno;
   _close(fd);
+  if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
   return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
+                                    std::string* contents, int* error_number) {
+  int fd = -1;
+  if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+    *error_number = errno;
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  struct _stat64 status {};
+  bool ok = _fstat64(fd, &status) == 0;
+  if (ok && (status.st_mode & _S_IFMT) != _S_IFREG) {
+    ok = false;
+    errno = (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+  }
+  contents->assign(size, '\0');
+  int n = ok ? _read(fd, contents->data(), static_cast<unsigned>(size)) : 0;
+  if (n < 0) ok = false;
+  contents->resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  *error_number = ok ? 0 : errno;
+  _close(fd);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
+  const HANDLE handle =
+      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileId> id = IdOfHandle(handle);
+  CloseHandle(handle);
+  return id;
 }
 
 ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
@@ -143,11 +227,31 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
 }
 
-std::unique_ptr<Output> DiskWorkspace::CreateFile(const std::string& name) {
-  errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) throw IoError("cannot create " + name, errno);
-  return std::make_unique<StreamOutput>(file, name, true);
+std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
+  // Opened for reading too, and not cut: the run looks at what the file is
+  // before it cuts it.
+  bool is_new = true;
+  int fd = -1;
+  int failed = _sopen_s(&fd, name.c_str(),
+                        _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                        _S_IREAD | _S_IWRITE);
+  if (failed != 0 && errno == EEXIST) {
+    is_new = false;
+    failed = _sopen_s(&fd, name.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  }
+  if (failed != 0) throw IoError("cannot create " + name, errno);
+  struct _stat64 status {};
+  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    throw IoError("cannot create " + name, EINVAL);
+  }
+  std::FILE* file = _fdopen(fd, "r+b");
+  if (file == nullptr) {
+    const int error_number = errno;
+    _close(fd);
+    throw IoError("cannot create " + name, error_number);
+  }
+  return std::make_unique<WindowsTarget>(file, name, is_new);
 }
 
 std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string& beside,
@@ -201,7 +305,7 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *error_number = ErrorNumberOf(GetLastError());
-    return LockStatus::kUnavailable;
+    return LockStatus::kFailed;
   }
   OVERLAPPED where {};
   const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
@@ -210,7 +314,10 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
     CloseHandle(handle);
     if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockStatus::kBusy;
     *error_number = ErrorNumberOf(code);
-    return LockStatus::kUnavailable;
+    // Only a file system without locks is converted on without one.
+    if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION)
+      return LockStatus::kUnavailable;
+    return LockStatus::kFailed;
   }
   *lock = std::make_unique<WindowsLock>(handle);
   *error_number = 0;
@@ -218,6 +325,18 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
 }
 
 void OpenClosedStandardStreams() {}
+
+std::vector<FileId> ConsoleFiles() {
+  std::vector<FileId> files;
+  for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        GetFileType(handle) != FILE_TYPE_DISK)
+      continue;
+    if (const std::optional<FileId> id = IdOfHandle(handle)) files.push_back(*id);
+  }
+  return files;
+}
 
 }  // namespace turnconv
 #endif  // _WIN32

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "catalogue/catalogue.h"
+#include "driver/stop.h"
+
 namespace turnconv {
 
 GameFiles::GameFiles(Workspace& workspace, std::string game_name, const std::string& map_name)
@@ -39,6 +42,15 @@ void GameFiles::Lock(Output& console, bool quiet) {
     console.Flush();
     status = workspace_.Lock(lock_, true, &held_, &error_number);
   }
+  // Any lock file but one on a file system without locks must be one the
+  // run can lock: converting on without it would let two runs lose each
+  // other's planets.
+  if (status == LockStatus::kFailed)
+    throw Refusal("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
+                  std::to_string(error_number) + "). The lock file keeps two conversions of " +
+                  game_name_ + " apart; it must be a plain file that you may open, or missing " +
+                  "in a folder that you may write. Remove it (when no conversion of the game "
+                  "runs) or convert in a folder of your own. Nothing was written.");
   // Said even when quiet: the run is less safe than the player expects.
   if (status == LockStatus::kUnavailable) {
     console.Write("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
@@ -48,7 +60,11 @@ void GameFiles::Lock(Output& console, bool quiet) {
 }
 
 ReadStatus GameFiles::ReadMap(std::string* contents, int* error_number) {
-  const ReadStatus status = workspace_.ReadFile(map_, contents, error_number);
+  // A map larger than the largest one a game can have (the galaxy record,
+  // every planet and a part record after them) is not read at all.
+  constexpr std::size_t kLargestMap =
+      (PlanetCatalogue::kMaxPlanets + 2) * PlanetCatalogue::kRecordSize - 1;
+  const ReadStatus status = workspace_.ReadFile(map_, contents, error_number, kLargestMap);
   if (status == ReadStatus::kOk) map_before_ = *contents;
   return status;
 }
@@ -59,6 +75,9 @@ void GameFiles::SaveMap(std::string_view contents) {
   // turn that learnt nothing new after the planet tables costs nothing.
   // Without the lock it is written again, as always.
   if (held_ && map_written_ && *map_written_ == contents) return;
+  // A map that comes out as the run found it is not written at all: the
+  // backup keeps the turn before, the one step of undo.
+  if (map_before_ && *map_before_ == contents) return;
   if (map_before_) {
     workspace_.ReplaceFile(backup_, *map_before_, map_);
     map_before_.reset();

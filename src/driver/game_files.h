@@ -32,14 +32,16 @@ class GameFiles {
   std::optional<std::string> Describe(const std::string& name);
   /// Takes the game's lock for as long as this lives. Says on `console`,
   /// once, that it waits for another conversion (unless `quiet`), or that
-  /// it goes on without a lock where none can be had.
+  /// it goes on without a lock on a file system that has none. Throws
+  /// Refusal when the lock file cannot be opened or locked otherwise.
   void Lock(Output& console, bool quiet);
-  /// Reads the map file; a missing one is kMissing. Keeps the bytes for
-  /// the backup.
+  /// Reads the map file; a missing one is kMissing, one with more records
+  /// than a game's map can hold kTooLarge. Keeps the bytes for the backup.
   ReadStatus ReadMap(std::string* contents, int* error_number);
-  /// Replaces the map file with `contents`. The first time, the map as the
-  /// run read it becomes the backup first. Contents this run has already
-  /// written are in the file, safely: they are not written again.
+  /// Replaces the map file with `contents`. The first time the contents
+  /// differ from the map as the run read it, that map becomes the backup
+  /// first. Contents the file already holds (as read, or as this run wrote
+  /// them) are not written again.
   void SaveMap(std::string_view contents);
 
  private:

@@ -15,6 +15,8 @@ class Output {
   virtual void Write(std::string_view bytes) = 0;
   virtual void Flush() {}
   virtual void Close() {}
+  /// Drops what is gathered and not yet handed on.
+  virtual void Discard() {}
 };
 
 /// Collects everything in memory.

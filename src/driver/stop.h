@@ -41,6 +41,17 @@ class IoError : public std::runtime_error {
   int error_number_;
 };
 
+/// A command line, a name or a file that the run will not work with: the
+/// message says why and what to do, and nothing has been written.
+class Refusal {
+ public:
+  explicit Refusal(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
 }  // namespace turnconv
 
 #endif  // TURNCONV_DRIVER_STOP_H_

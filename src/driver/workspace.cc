@@ -36,13 +36,26 @@ void Workspace::ReplaceFile(const std::string& name, std::string_view contents,
 
 namespace {
 
-class MemoryFileOutput : public Output {
+class MemoryTarget : public TargetFile {
  public:
-  explicit MemoryFileOutput(std::string* file) : file_(file) {}
-  void Write(std::string_view bytes) override { file_->append(bytes); }
+  MemoryTarget(MemoryWorkspace& workspace, std::string name, bool is_new, FileId id)
+      : workspace_(workspace), name_(std::move(name)), is_new_(is_new), id_(id) {}
+  void Write(std::string_view bytes) override { workspace_.files[name_].append(bytes); }
+  bool is_new() const override { return is_new_; }
+  std::optional<FileId> id() const override { return id_; }
+  std::string OldStart(std::size_t size) override { return workspace_.files[name_].substr(0, size); }
+  void Truncate() override {
+    if (is_new_) return;
+    workspace_.Record("truncate " + name_, "cannot write " + name_);
+    workspace_.files[name_].clear();
+  }
+  void Sync() override { workspace_.Record("sync " + name_, "cannot flush " + name_ + " to the disk"); }
 
  private:
-  std::string* file_;
+  MemoryWorkspace& workspace_;
+  std::string name_;
+  bool is_new_;
+  FileId id_;
 };
 
 class MemoryTemporary : public TemporaryFile {
@@ -85,19 +98,39 @@ void MemoryWorkspace::Record(const std::string& call, const std::string& message
 }
 
 ReadStatus MemoryWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                     int* error_number) {
+                                     int* error_number, std::size_t limit) {
   *error_number = 0;
   auto it = files.find(name);
   if (it == files.end()) return ReadStatus::kMissing;
+  if (it->second.size() > limit) {
+    *error_number = EFBIG;
+    return ReadStatus::kTooLarge;
+  }
   *contents = it->second;
   return ReadStatus::kOk;
 }
 
-std::unique_ptr<Output> MemoryWorkspace::CreateFile(const std::string& name) {
+ReadStatus MemoryWorkspace::ReadStart(const std::string& name, std::size_t size,
+                                      std::string* contents, int* error_number) {
+  *error_number = 0;
+  auto it = files.find(name);
+  if (it == files.end()) return special_files.count(name) > 0 ? ReadStatus::kFailed
+                                                              : ReadStatus::kMissing;
+  *contents = it->second.substr(0, size);
+  return ReadStatus::kOk;
+}
+
+std::unique_ptr<TargetFile> MemoryWorkspace::OpenTarget(const std::string& name) {
   Record("create " + name, "cannot create " + name);
-  std::string& file = files[name];
-  file.clear();
-  return std::make_unique<MemoryFileOutput>(&file);
+  const bool is_new = files.count(name) == 0;
+  files[name];
+  return std::make_unique<MemoryTarget>(*this, name, is_new, *Identity(name));
+}
+
+std::optional<FileId> MemoryWorkspace::Identity(const std::string& name) {
+  if (files.count(name) == 0) return std::nullopt;
+  auto [it, added] = ids_.emplace(name, ids_.size() + 1);
+  return FileId{1, it->second};
 }
 
 bool MemoryWorkspace::SameFile(const std::string& a, const std::string& b) {
@@ -138,6 +171,10 @@ void MemoryWorkspace::Remove(const std::string& name) {
 LockStatus MemoryWorkspace::Lock(const std::string& name, bool wait,
                                  std::unique_ptr<FileLock>* lock, int* error_number) {
   *error_number = 0;
+  if (failing_locks.count(name) > 0) {
+    *error_number = EISDIR;
+    return LockStatus::kFailed;
+  }
   if (locks_unavailable) {
     *error_number = ENOLCK;
     return LockStatus::kUnavailable;

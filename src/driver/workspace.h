@@ -2,8 +2,11 @@
 #ifndef TURNCONV_DRIVER_WORKSPACE_H_
 #define TURNCONV_DRIVER_WORKSPACE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,14 +16,24 @@
 
 namespace turnconv {
 
-enum class ReadStatus { kOk, kMissing, kFailed };
+/// kTooLarge: the file is larger than the reader's limit and was not read.
+enum class ReadStatus { kOk, kMissing, kFailed, kTooLarge };
 
 /// What a name leads to, its links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kSpecial };
 
-/// The outcome of asking for a lock: had, held by another conversion, or
-/// not to be had on this file system.
-enum class LockStatus { kHeld, kBusy, kUnavailable };
+/// The outcome of asking for a lock: had, held by another conversion, not
+/// to be had on this file system (it has no locks), or failed (the lock
+/// file cannot be opened or locked for another reason).
+enum class LockStatus { kHeld, kBusy, kUnavailable, kFailed };
+
+/// Which file a name or an open file is, whatever path leads to it: the
+/// device and the file's number on it.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
 
 /// A file read whole: its bytes, kept in memory as long as `owner` lives.
 struct FileBytes {
@@ -48,20 +61,45 @@ class TemporaryFile {
   virtual void Close() = 0;
 };
 
+/// A target report opened for writing with its old bytes still in it:
+/// the run looks at what it is before it cuts it, and a run that fails
+/// before then leaves it as it was.
+class TargetFile : public Output {
+ public:
+  /// True when the file did not exist before it was opened.
+  virtual bool is_new() const = 0;
+  /// The open file itself; none where the system cannot tell.
+  virtual std::optional<FileId> id() const = 0;
+  /// Up to `size` of its first bytes as it was opened.
+  virtual std::string OldStart(std::size_t size) = 0;
+  /// Cuts the old bytes; what is written from here on is the file.
+  virtual void Truncate() = 0;
+  /// Writes out what is gathered and puts the file on the disk itself.
+  virtual void Sync() = 0;
+};
+
 class Workspace {
  public:
   virtual ~Workspace() = default;
   /// Reads a whole file. kMissing when it does not exist; kFailed (with
   /// the error number) when it exists but cannot be read.
+  /// A file of more than `limit` bytes is kTooLarge and not read.
   virtual ReadStatus ReadFile(const std::string& name, std::string* contents,
-                              int* error_number) = 0;
+                              int* error_number, std::size_t limit = SIZE_MAX) = 0;
+  /// Up to `size` of the first bytes of a regular file; kFailed for
+  /// anything else that exists.
+  virtual ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
+                               int* error_number) = 0;
   /// As ReadFile, but a workspace may hand out the file's bytes without
   /// copying them (a report is megabytes), and it opens the file once, so
   /// a pipe gives all it holds. The bytes must not change while they are
   /// kept.
   virtual ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number);
-  /// Creates (or truncates) a regular file for writing. Throws IoError.
-  virtual std::unique_ptr<Output> CreateFile(const std::string& name) = 0;
+  /// Opens a regular file for writing, creating it when it is missing,
+  /// without cutting it. Throws IoError.
+  virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name) = 0;
+  /// The file `name` leads to, links followed; none when it is missing.
+  virtual std::optional<FileId> Identity(const std::string& name) = 0;
   /// True when both names lead to one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   /// What `name` is.
@@ -74,8 +112,8 @@ class Workspace {
   virtual std::string Location(const std::string& name) = 0;
 
   /// A new, empty file of a name no other file has, beside `beside`, with
-  /// the permissions of `mode_of` (the usual ones when it does not exist).
-  /// Throws IoError.
+  /// the permissions, and where the system lets it the owner and group, of
+  /// `mode_of` (the usual ones when it does not exist). Throws IoError.
   virtual std::unique_ptr<TemporaryFile> CreateTemporary(const std::string& beside,
                                                          const std::string& mode_of) = 0;
   /// Renames `from` over `to` in one step. Throws IoError.
@@ -87,7 +125,8 @@ class Workspace {
   virtual void Remove(const std::string& name) = 0;
   /// Locks the file `name`, creating it empty when it is missing. With
   /// `wait`, waits for a lock that another conversion holds; without, gives
-  /// kBusy. kUnavailable (with the error number) where no lock can be had.
+  /// kBusy. kUnavailable (with the error number) where the file system
+  /// has no locks; kFailed (with the error number) for any other failure.
   virtual LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
                           int* error_number) = 0;
 
@@ -110,10 +149,13 @@ class MemoryWorkspace : public Workspace {
   /// Locks another conversion holds: asking for one waits (recorded as
   /// "wait <name>"), and then it is had.
   std::set<std::string> busy_locks;
-  /// No lock can be had.
+  /// No lock can be had: the file system has none.
   bool locks_unavailable = false;
+  /// Lock files that cannot be opened (a directory, say).
+  std::set<std::string> failing_locks;
   /// Every call that changes a file, puts one on the disk or locks, in
-  /// order: "create <name>", "write <name>", "sync <name>", "close <name>",
+  /// order: "create <name>" (for a target: also when it existed),
+  /// "truncate <name>", "write <name>", "sync <name>", "close <name>",
   /// "rename <from> <to>", "sync-directory <name>", "remove <name>",
   /// "lock <name>", "wait <name>", "unlock <name>".
   std::vector<std::string> calls;
@@ -122,9 +164,12 @@ class MemoryWorkspace : public Workspace {
   /// the rest. None when empty.
   std::string failing_call;
 
-  ReadStatus ReadFile(const std::string& name, std::string* contents,
-                      int* error_number) override;
-  std::unique_ptr<Output> CreateFile(const std::string& name) override;
+  ReadStatus ReadFile(const std::string& name, std::string* contents, int* error_number,
+                      std::size_t limit = SIZE_MAX) override;
+  ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
+                       int* error_number) override;
+  std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
+  std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   FileKind Kind(const std::string& name) override;
   std::string FollowLinks(const std::string& name) override { return name; }
@@ -142,6 +187,7 @@ class MemoryWorkspace : public Workspace {
 
  private:
   int temporaries_ = 0;
+  std::map<std::string, std::uint64_t> ids_;  // a file's number, given when first asked
 };
 
 }  // namespace turnconv

@@ -4,6 +4,7 @@
 
 #include "driver/run.h"
 #include "sections/sections.h"
+#include "sections/target_header.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -12,6 +13,7 @@ namespace turnconv {
 namespace {
 
 constexpr std::size_t kRaceNameLength = 20;
+constexpr const char* kReportFor = " Report for Nebrix KOVA ";
 
 }  // namespace
 
@@ -33,9 +35,21 @@ void ReadRaceList(Run& run) {
       (Extended(run.catalogue.SpaceSize()) / 2).ToInt64());
 }
 
+std::optional<std::string> ConvertedReportGame(std::string_view report) {
+  // "\t<race> Report for Nebrix KOVA <game> Turn <turn> ...", as
+  // ConvertReportHeader writes it.
+  const std::string_view line = report.substr(0, report.find_first_of("\r\n"));
+  if (line.empty() || line[0] != '\t') return std::nullopt;
+  const std::size_t race_end = line.find(kReportFor);
+  if (race_end == std::string_view::npos || race_end == 1) return std::nullopt;
+  const WordList words = SplitWords(line.substr(race_end + std::string_view(kReportFor).size()));
+  if (words[1].empty() || words[2] != "Turn") return std::nullopt;
+  return std::string(words[1]);
+}
+
 void ConvertReportHeader(Run& run) {
   run.SayLine("Report's header");
-  run.WriteLine("\t" + run.own_race_name + " Report for Nebrix KOVA " + run.game_name +
+  run.WriteLine("\t" + run.own_race_name + kReportFor + run.game_name +
                 " Turn " + IntToText(run.turn_number) + " Dez comz adnaznachna");
   run.WriteLine("\t\tConverted from Nebrix Trevalor to Nebrix KOVA by turnconv");
   run.WriteLine("");

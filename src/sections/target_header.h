@@ -1,0 +1,18 @@
+// Telling a converted report by its first line, so that a run replaces a
+// target file only when it is one.
+#ifndef TURNCONV_SECTIONS_TARGET_HEADER_H_
+#define TURNCONV_SECTIONS_TARGET_HEADER_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace turnconv {
+
+/// The game that the first line of `report` names when that line is the
+/// header line of a converted report; nothing when it is none.
+std::optional<std::string> ConvertedReportGame(std::string_view report);
+
+}  // namespace turnconv
+
+#endif  // TURNCONV_SECTIONS_TARGET_HEADER_H_
