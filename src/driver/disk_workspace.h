@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "driver/output.h"
 #include "driver/workspace.h"
@@ -84,9 +83,18 @@ bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
 /// are closed, so that no file of the run takes their place.
 void OpenClosedStandardStreams();
 
-/// The regular files that standard output and error go to (none for a
-/// terminal or a pipe): the run must not write its console into the map.
-std::vector<FileId> ConsoleFiles();
+/// Where the source report lies that was mapped into memory last; empty
+/// when none was. A fault in it means the file was shortened meanwhile.
+struct MappedRange {
+  const char* start = nullptr;
+  std::size_t length = 0;
+};
+MappedRange LastMappedReport();
+
+/// The regular file that standard output (`stream` 1) or error (2) goes
+/// to; none for a terminal or a pipe. The run must not write its console
+/// into the map.
+std::optional<FileId> StandardStreamFile(int stream);
 
 /// An open C stream as an Output. Failures throw IoError naming `name`.
 /// Writes are gathered and handed to the stream in large pieces: a report

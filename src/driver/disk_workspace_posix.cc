@@ -104,6 +104,11 @@ class PosixTarget : public TargetFile {
   StreamOutput stream_;
 };
 
+// Read by the fault handler of a shortened report: plain atomics, set
+// before the report is read.
+std::atomic<const char*> mapped_start{nullptr};
+std::atomic<std::size_t> mapped_length{0};
+
 FileId IdOf(const struct stat& status) {
   return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
@@ -214,6 +219,8 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   }
   if (mapped != MAP_FAILED) {
     ::close(fd);
+    mapped_length = length;
+    mapped_start = static_cast<const char*>(mapped);
     file->bytes = std::string_view(static_cast<const char*>(mapped), length);
     file->owner = std::shared_ptr<const void>(
         mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
@@ -354,13 +361,12 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
   return LockStatus::kFailed;
 }
 
-std::vector<FileId> ConsoleFiles() {
-  std::vector<FileId> files;
-  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) files.push_back(IdOf(status));
-  }
-  return files;
+MappedRange LastMappedReport() { return MappedRange{mapped_start, mapped_length}; }
+
+std::optional<FileId> StandardStreamFile(int stream) {
+  struct stat status {};
+  if (::fstat(stream, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return IdOf(status);
 }
 
 void OpenClosedStandardStreams() {

@@ -326,16 +326,14 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
 
 void OpenClosedStandardStreams() {}
 
-std::vector<FileId> ConsoleFiles() {
-  std::vector<FileId> files;
-  for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    const HANDLE handle = GetStdHandle(which);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-        GetFileType(handle) != FILE_TYPE_DISK)
-      continue;
-    if (const std::optional<FileId> id = IdOfHandle(handle)) files.push_back(*id);
-  }
-  return files;
+// Reports are read, never mapped, here.
+MappedRange LastMappedReport() { return {}; }
+
+std::optional<FileId> StandardStreamFile(int stream) {
+  const HANDLE handle = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+    return std::nullopt;
+  return IdOfHandle(handle);
 }
 
 }  // namespace turnconv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/convert.h"
 #include "driver/disk_workspace.h"
 #include "driver/stop.h"
@@ -19,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #endif
 
 #ifndef _WIN32
@@ -28,13 +28,20 @@ namespace {
 // The source report is mapped into memory: when another program shortens
 // the file meanwhile, reading the part it lost faults. The run then ends
 // as on any other input/output failure, with a message and status 1; the
-// map file is only ever replaced whole, so it stays as last written.
+// map file is only ever replaced whole, so it stays as last written. A
+// fault anywhere else is no fault of the report's and ends the run as
+// such a fault does.
 char bus_error_message[600];
 std::size_t bus_error_length = 0;
 
-extern "C" void OnBusError(int) {
-  (void)!write(STDOUT_FILENO, bus_error_message, bus_error_length);
-  _exit(1);
+extern "C" void OnBusError(int, siginfo_t* info, void*) {
+  const turnconv::MappedRange report = turnconv::LastMappedReport();
+  const char* at = static_cast<const char*>(info->si_addr);
+  if (report.start != nullptr && at >= report.start && at < report.start + report.length) {
+    (void)!write(STDOUT_FILENO, bus_error_message, bus_error_length);
+    _exit(1);
+  }
+  signal(SIGBUS, SIG_DFL);  // the fault comes again on return, and ends the run
 }
 
 void CatchShortenedReport(const std::string& report_name) {
@@ -43,7 +50,8 @@ void CatchShortenedReport(const std::string& report_name) {
   bus_error_length = std::min(message.size(), sizeof bus_error_message);
   std::memcpy(bus_error_message, message.data(), bus_error_length);
   struct sigaction action {};
-  action.sa_handler = OnBusError;
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGBUS, &action, nullptr);
 }
@@ -60,12 +68,18 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifndef _WIN32
-  if (!args.empty()) CatchShortenedReport(args[0]);
+  const turnconv::CommandLine command_line = turnconv::ParseCommandLine(args);
+  if (!command_line.names.empty()) CatchShortenedReport(command_line.names[0]);
 #endif
   turnconv::DiskWorkspace workspace;
   turnconv::StreamOutput console(stdout, "the console", false);
+  turnconv::StreamOutput errors(stderr, "the error output", false);
+  turnconv::ConversionOptions options;
+  options.console_file = turnconv::StandardStreamFile(1);
+  options.error_file = turnconv::StandardStreamFile(2);
+  options.error_console = &errors;
   try {
-    return turnconv::RunConversion(args, workspace, console, std::cin);
+    return turnconv::RunConversion(args, workspace, console, std::cin, options);
   } catch (const turnconv::IoError& error) {
     // The console itself failed: standard error is the one place left.
     std::fprintf(stderr, "turnconv: %s: %s (error %d)\n", error.what(),

@@ -54,7 +54,32 @@ void Run::FlushTarget() {
 
 bool Run::ReadConsoleLine(std::string* line) {
   console_.Flush();
-  return static_cast<bool>(std::getline(input_, *line));
+  // A reply is a number: a line of thousands of characters is a wrong
+  // answer, kept short, and an endless one (a file of zeros given as the
+  // input) ends the input rather than the memory.
+  constexpr std::size_t kLongestReply = 4096;
+  constexpr std::size_t kLongestSkip = std::size_t{1} << 20;
+  line->clear();
+  bool too_long = false;
+  std::size_t skipped = 0;
+  std::streambuf* in = input_.rdbuf();
+  while (true) {
+    const auto c = in == nullptr ? std::char_traits<char>::eof() : in->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      input_.setstate(std::ios::eofbit);
+      return !line->empty();
+    }
+    if (c == '\n') return true;
+    if (too_long) {
+      if (++skipped > kLongestSkip) return false;
+      continue;
+    }
+    line->push_back(static_cast<char>(c));
+    if (line->size() > kLongestReply) {
+      too_long = true;
+      line->assign("-");  // no number: the prompt asks again
+    }
+  }
 }
 
 void Run::SaveMap() {
