@@ -217,6 +217,35 @@ TEST(OddFilesTest, LinkedMapIsFollowedAndKeepsItsMode) {
   EXPECT_EQ(dir.Read("victim.txt"), "keep me");
 }
 
+// The console sent into the game's map, backup or lock would put the
+// banner into the map as planets: refused, with not one byte written.
+TEST(OddFilesTest, ConsoleIntoTheGamesFilesIsRefused) {
+  for (const char* file : {"Nova9.map", "Nova9.map.bak", "Nova9.map.lock"}) {
+    SCOPED_TRACE(file);
+    ScratchDir dir("odd");
+    TwoTurns(dir);
+    const std::string map = dir.Read("Nova9.map");
+    const std::string before = dir.Read(file);
+    const auto out = Shell(dir, std::string("\"$T\" in2.rep out.rep >> ") + file);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.console.find(std::string("The console output goes to ")), std::string::npos)
+        << out.console;
+    EXPECT_EQ(dir.Read(file), before);
+    EXPECT_EQ(dir.Read("Nova9.map"), map);
+    EXPECT_FALSE(dir.Exists("out.rep"));
+    const auto errors = Shell(dir, std::string("\"$T\" in2.rep out.rep 2>> ") + file);
+    EXPECT_EQ(errors.status, 1);
+    EXPECT_NE(errors.console.find("The error output goes to "), std::string::npos)
+        << errors.console;
+    EXPECT_EQ(dir.Read(file), before);
+  }
+  // Any other file takes the console as always.
+  ScratchDir dir("odd");
+  TwoTurns(dir);
+  EXPECT_EQ(Shell(dir, "\"$T\" in2.rep out.rep >> log.txt").status, 0);
+  EXPECT_NE(dir.Read("log.txt").find("All done, result in out.rep"), std::string::npos);
+}
+
 // A report that is a FIFO is opened once and read from that one
 // descriptor: all of it arrives, and it converts as the file would.
 TEST(OddFilesTest, ReportFromAFifoIsReadWhole) {

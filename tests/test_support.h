@@ -231,8 +231,9 @@ int StartAndWait(const std::string& binary, const std::filesystem::path& dir,
 /// error). A child that cannot be started, or that a signal ends, fails
 /// the test with the system's reason, and gives status -1. Safe to call
 /// from several threads at once.
-inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
-                              const std::string& input = "") {
+inline BinaryResult RunBinaryIn(const std::filesystem::path& dir,
+                                const std::vector<std::string>& args,
+                                const std::string& input = "") {
   const internal::ChildFile in("stdin");
   const internal::ChildFile out("stdout");
 #ifdef _WIN32
@@ -250,7 +251,7 @@ inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::stri
 #endif
   BinaryResult result;
   std::string failure;
-  result.status = internal::StartAndWait(binary, dir.path(), args, in.path(), out.path(), &failure);
+  result.status = internal::StartAndWait(binary, dir, args, in.path(), out.path(), &failure);
 #ifdef _WIN32
   result.console = ReadUninherited(out.path());
 #else
@@ -258,6 +259,12 @@ inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::stri
 #endif
   if (!failure.empty()) ADD_FAILURE() << failure;
   return result;
+}
+
+/// The same in the scratch directory itself.
+inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
+                              const std::string& input = "") {
+  return RunBinaryIn(dir.path(), args, input);
 }
 
 /// The bytes of a test data file under tests/data.
