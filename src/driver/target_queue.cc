@@ -120,6 +120,9 @@ unsigned TargetQueue::PlanThreads() {
   // Room for every converter to be a piece or two ahead of a slow one.
   converted_ahead_ = 2 * static_cast<std::size_t>(converters) + 6;
   most_pieces_ = 16 * converted_ahead_;
+  // The writer keeps written buffers here without allocating: memory that
+  // runs out on its thread would end the process instead of the run.
+  spare_texts_.reserve(converted_ahead_ + 2);
   return converters;
 }
 
