@@ -14,6 +14,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "driver/windows_names.h"
 #else
 #include <signal.h>
 #include <unistd.h>
@@ -51,17 +53,9 @@ void CatchShortenedReport(const std::string& report_name) {
 }  // namespace
 #endif
 
-int main(int argc, char** argv) {
-  turnconv::OpenClosedStandardStreams();
-#ifdef _WIN32
-  // The console lines end with CR LF already; a text-mode stdout would
-  // make each of them CR CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  std::vector<std::string> args(argv + 1, argv + argc);
-#ifndef _WIN32
-  if (!args.empty()) CatchShortenedReport(args[0]);
-#endif
+namespace {
+
+int Convert(const std::vector<std::string>& args) {
   turnconv::DiskWorkspace workspace;
   turnconv::StreamOutput console(stdout, "the console", false);
   try {
@@ -76,3 +70,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide arguments (the program is linked with -municode): the narrow
+// ones would hold only the names that the system's code page can spell.
+extern "C" int wmain(int argc, wchar_t** argv) {
+  turnconv::OpenClosedStandardStreams();
+  // The console lines end with CR LF already; a text-mode stdout would
+  // make each of them CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return Convert(turnconv::Utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  turnconv::OpenClosedStandardStreams();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) CatchShortenedReport(args[0]);
+  return Convert(args);
+}
+#endif
