@@ -14,9 +14,9 @@ namespace turnconv {
 
 /// `name` as the system's wide functions take it. A name that is not
 /// UTF-8 (a game or race name of a report written in the system's code
-/// page) is read in the system's code page, as before names went through
-/// the wide functions: its map file keeps its name, and two such games
-/// never share one map file.
+/// page) is read in that code page, as names were read before they went
+/// through the wide functions: its map file keeps the name it had, where
+/// dropping the bytes that are not UTF-8 could give two games one map file.
 std::wstring WideName(std::string_view name);
 
 /// A name the system gives, in UTF-8.
