@@ -44,6 +44,8 @@ const std::string kTarget = "Ergebnis-\xc3\xb6.rep";   // Ergebnis-ö.rep
 const std::string kGame = "Welt-\xc3\xb6";             // Welt-ö
 const std::string kRace = "Z\xc3\xb6rgons";            // Zörgons
 const std::string kRaceTarget = "Z\xc3\xb6rg012.rep";  // its first five bytes, turn 12
+// Letters that no Western code page has: Ход-日本.rep.
+const std::string kFarReport = "\xd0\xa5\xd0\xbe\xd0\xb4-\xe6\x97\xa5\xe6\x9c\xac.rep";
 
 // A small report of turn 12 of the game Welt-ö, of the race Zörgons.
 std::string Report() {
@@ -131,32 +133,35 @@ TEST(NonAsciiNamesTest, LocationsOnWindowsIgnoreTheCaseOfEveryLetter) {
 }
 #endif
 
-// The program itself converts the report Zug-ä.rep, named from the folder
-// it lies in or from the folder above it, with and without a target name:
+// The program itself converts a report in the folder Spiel-ü, named from
+// that folder or from the folder above it, with and without a target name:
 // the target report and the map file of the game Welt-ö are where they
 // belong, and the console names the target as it was given.
 TEST(NonAsciiNamesTest, ProgramConvertsSuchReportsInSuchFolders) {
   const struct {
     const char* what;
+    std::string report;  // in the folder Spiel-ü
     std::string within;  // where the program starts, below the scratch folder
     std::vector<std::string> args;
     std::string target;  // under the scratch folder
     std::string map;     // likewise
     std::string said;    // the target as the console names it
   } cases[] = {
-      {"in the folder, the target named by the race", kFolder, {kReport},
+      {"in the folder, the target named by the race", kReport, kFolder, {kReport},
        kFolder + "/" + kRaceTarget, kFolder + "/" + kGame + ".map", kRaceTarget},
-      {"in the folder, the target given", kFolder, {kReport, kTarget},
+      {"in the folder, the target given", kReport, kFolder, {kReport, kTarget},
        kFolder + "/" + kTarget, kFolder + "/" + kGame + ".map", kTarget},
-      {"from above, through the folder's name", "",
+      {"from above, through the folder's name", kReport, "",
        {kFolder + "/" + kReport, kFolder + "/" + kTarget}, kFolder + "/" + kTarget,
        kGame + ".map", kFolder + "/" + kTarget},
+      {"a report named in letters of no Western code page", kFarReport, kFolder,
+       {kFarReport, kTarget}, kFolder + "/" + kTarget, kFolder + "/" + kGame + ".map", kTarget},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir("non-ascii-run");
     fs::create_directories(dir.path() / Utf8Path(kFolder));
-    WriteFile(dir.path() / Utf8Path(kFolder) / Utf8Path(kReport), Report());
+    WriteFile(dir.path() / Utf8Path(kFolder) / Utf8Path(c.report), Report());
     const auto result = testing::RunBinaryWithin(dir, c.within, c.args, "200\n");
     EXPECT_EQ(result.status, 0) << result.console;
     EXPECT_NE(result.console.find("All done, result in " + c.said + "\r\n"), std::string::npos)
