@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <mutex>
+
+#include "driver/windows_names.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -86,26 +88,30 @@ int StartAndWait(const std::string& binary, const std::filesystem::path& dir,
     static std::mutex starting;
     std::lock_guard<std::mutex> lock(starting);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE input = CreateFileA(in.string().c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+    HANDLE input = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (input == INVALID_HANDLE_VALUE) return fail("cannot open " + in.string());
-    HANDLE output = CreateFileA(out.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    HANDLE output = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
       const int status = fail("cannot create " + out.string());
       CloseHandle(input);
       return status;
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = output;
     startup.hStdError = output;
-    const std::string directory = dir.string();
+    // Through the wide forms, so that arguments and directories may have
+    // names of any characters: the arguments are UTF-8, as the program
+    // takes its own.
+    std::wstring wide_command_line = WideName(command_line);
+    const std::string directory = Utf8Name(dir.native());
     const BOOL started =
-        CreateProcessA(binary.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       directory.c_str(), &startup, &process);
+        CreateProcessW(WideName(binary).c_str(), wide_command_line.data(), nullptr, nullptr,
+                       TRUE, 0, nullptr, dir.c_str(), &startup, &process);
     const int status = started ? 0 : fail("cannot start " + command_line + " in " + directory);
     CloseHandle(input);
     CloseHandle(output);

@@ -174,9 +174,9 @@ TEST(SlipsTest, AFirstRunBesideAnotherFoldersMapSaysWhereItIs) {
   std::filesystem::create_directories(dir.path() / "elsewhere");
   dir.Write("game1/turn1.rep", Example("turn1.rep"));
   dir.Write("game1/turn2.rep", Example("turn2.rep"));
-  ASSERT_EQ(testing::RunBinaryIn(dir.path() / "game1", {"turn1.rep"}, "160\n").status, 0);
+  ASSERT_EQ(testing::RunBinaryWithin(dir, "game1", {"turn1.rep"}, "160\n").status, 0);
   const std::string report = (std::filesystem::path("..") / "game1" / "turn2.rep").string();
-  const auto run = testing::RunBinaryIn(dir.path() / "elsewhere", {report}, "0\n");
+  const auto run = testing::RunBinaryWithin(dir, "elsewhere", {report}, "0\n");
   EXPECT_NE(run.console.find("The map file " +
                              (std::filesystem::path("..") / "game1" / "Kestrel4.map").string() +
                              " of this game lies beside the report: converting here starts new "

@@ -226,14 +226,27 @@ int StartAndWait(const std::string& binary, const std::filesystem::path& dir,
 
 }  // namespace internal
 
-/// Runs the built turnconv in `dir` with `args` and `input` on its standard
-/// input, without a shell; collects its console (standard output and
-/// error). A child that cannot be started, or that a signal ends, fails
-/// the test with the system's reason, and gives status -1. Safe to call
-/// from several threads at once.
-inline BinaryResult RunBinaryIn(const std::filesystem::path& dir,
-                                const std::vector<std::string>& args,
-                                const std::string& input = "") {
+/// A path from a name in UTF-8, on every system (a path made from a plain
+/// string reads it in the C library's locale on Windows).
+inline std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+/// A path's name in UTF-8, as the program takes names.
+inline std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+/// Runs the built turnconv in the directory `within` of `dir` (a path in
+/// UTF-8 relative to it; `dir` itself when empty) with `args` and `input`
+/// on its standard input, without a shell; collects its console (standard
+/// output and error). A child that cannot be started, or that a signal
+/// ends, fails the test with the system's reason, and gives status -1.
+/// Safe to call from several threads at once.
+inline BinaryResult RunBinaryWithin(const ScratchDir& dir, const std::string& within,
+                                    const std::vector<std::string>& args,
+                                    const std::string& input = "") {
   const internal::ChildFile in("stdin");
   const internal::ChildFile out("stdout");
 #ifdef _WIN32
@@ -251,7 +264,8 @@ inline BinaryResult RunBinaryIn(const std::filesystem::path& dir,
 #endif
   BinaryResult result;
   std::string failure;
-  result.status = internal::StartAndWait(binary, dir, args, in.path(), out.path(), &failure);
+  const std::filesystem::path start = within.empty() ? dir.path() : dir.path() / Utf8Path(within);
+  result.status = internal::StartAndWait(binary, start, args, in.path(), out.path(), &failure);
 #ifdef _WIN32
   result.console = ReadUninherited(out.path());
 #else
@@ -261,10 +275,10 @@ inline BinaryResult RunBinaryIn(const std::filesystem::path& dir,
   return result;
 }
 
-/// The same in the scratch directory itself.
+/// RunBinaryWithin, in `dir` itself.
 inline BinaryResult RunBinary(const ScratchDir& dir, const std::vector<std::string>& args,
                               const std::string& input = "") {
-  return RunBinaryIn(dir.path(), args, input);
+  return RunBinaryWithin(dir, "", args, input);
 }
 
 /// The bytes of a test data file under tests/data.

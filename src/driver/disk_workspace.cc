@@ -1,13 +1,38 @@
 #include "driver/disk_workspace.h"
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "driver/stop.h"
+#ifdef _WIN32
+#include "driver/windows_names.h"
+#endif
 
 namespace turnconv {
+
+namespace {
+
+// On Windows a path made from a narrow string reads the name through the C
+// library's locale, which spells few names outside ASCII; the wide name
+// reaches them all.
+std::filesystem::path PathOf(const std::string& name) {
+#ifdef _WIN32
+  return std::filesystem::path(WideName(name));
+#else
+  return std::filesystem::path(name);
+#endif
+}
+
+std::string NameOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return Utf8Name(path.native());
+#else
+  return path.string();
+#endif
+}
+
+}  // namespace
 
 StreamOutput::StreamOutput(std::FILE* file, std::string name, bool owned)
     : file_(file), name_(std::move(name)), owned_(owned) {}
@@ -73,12 +98,12 @@ ReadStatus DiskWorkspace::TakeReadReport(const std::string& name, bool ok, int r
 
 bool DiskWorkspace::SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
+  return std::filesystem::equivalent(PathOf(a), PathOf(b), ec) && !ec;
 }
 
 FileKind DiskWorkspace::Kind(const std::string& name) {
   std::error_code ec;
-  const auto status = std::filesystem::status(name, ec);
+  const auto status = std::filesystem::status(PathOf(name), ec);
   if (status.type() == std::filesystem::file_type::not_found ||
       status.type() == std::filesystem::file_type::none)
     return FileKind::kMissing;
@@ -91,31 +116,37 @@ FileKind DiskWorkspace::Kind(const std::string& name) {
 }
 
 std::string DiskWorkspace::FollowLinks(const std::string& name) {
-  std::filesystem::path path = name;
-  for (int links = 0;; ++links) {
+  std::filesystem::path path = PathOf(name);
+  int links = 0;
+  for (;; ++links) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
     if (links == 40) throw IoError("cannot follow the links of " + name, ELOOP);
     const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) throw IoError("cannot follow the link " + path.string(), ec.value());
+    if (ec) throw IoError("cannot follow the link " + NameOf(path), ec.value());
     path = target.is_absolute() ? target : path.parent_path() / target;
   }
-  return path.string();
+  // A name that is no link stays as it was given, bytes and all: the
+  // console names the map file as the report names its game.
+  return links == 0 ? name : NameOf(path);
 }
 
 std::string DiskWorkspace::Location(const std::string& name) {
   std::error_code ec;
-  std::filesystem::path path = FollowLinks(name);
+  std::filesystem::path path = PathOf(FollowLinks(name));
   path = std::filesystem::absolute(path, ec);
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-  std::string location = (ec ? path.lexically_normal() : resolved).string();
+  const std::filesystem::path location = ec ? path.lexically_normal() : resolved;
 #ifdef _WIN32
-  // Windows file names are the same file whatever their case.
-  for (char& c : location) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (char& c : location)
-    if (c == '/') c = '\\';
+  // Windows file names are the same file whatever their case, and '/'
+  // separates them as '\\' does.
+  std::wstring folded = FoldedName(location.native());
+  for (wchar_t& c : folded)
+    if (c == L'/') c = L'\\';
+  return Utf8Name(folded);
+#else
+  return NameOf(location);
 #endif
-  return location;
 }
 
 }  // namespace turnconv

@@ -1,5 +1,6 @@
 // The disk workspace on Windows: C runtime descriptors for reading and the
-// temporary file, the system's calls for renaming and locking.
+// temporary file, the system's calls for renaming and locking, all through
+// their wide forms (see windows_names.h).
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -10,8 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// The system's name for its CreateFileA would rename the workspace's own
-// CreateFile.
+// The system's name for its CreateFileA or CreateFileW would rename the
+// workspace's own CreateFile.
 #undef CreateFile
 
 #include <atomic>
@@ -20,12 +21,55 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/disk_workspace.h"
 #include "driver/stop.h"
+#include "driver/windows_names.h"
 
 namespace turnconv {
+
+std::wstring WideName(std::string_view name) {
+  if (name.empty()) return std::wstring();
+  const int size = static_cast<int>(name.size());
+  for (const UINT code_page : {UINT{CP_UTF8}, UINT{CP_ACP}}) {
+    const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int length = MultiByteToWideChar(code_page, flags, name.data(), size, nullptr, 0);
+    if (length <= 0) continue;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(code_page, flags, name.data(), size, wide.data(), length);
+    return wide;
+  }
+  return std::wstring();
+}
+
+std::string Utf8Name(std::wstring_view name) {
+  if (name.empty()) return std::string();
+  const int size = static_cast<int>(name.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name.data(), size, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, const wchar_t* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8Name(argv[i]));
+  return args;
+}
+
+std::wstring FoldedName(std::wstring name) {
+  if (name.empty()) return name;
+  const int size = static_cast<int>(name.size());
+  std::wstring folded(name.size(), L'\0');
+  if (LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, name.data(), size, folded.data(), size) !=
+      size)
+    return name;
+  return folded;
+}
 
 namespace {
 
@@ -148,7 +192,8 @@ class WindowsLock : public FileLock {
 ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
                                    int* error_number, std::size_t limit) {
   int fd = -1;
-  if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+  if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                0) != 0) {
     *error_number = errno;
     return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
   }
@@ -177,7 +222,7 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
 ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
                                     std::string* contents, int* error_number) {
   int fd = -1;
-  if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+  if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
     *error_number = errno;
     return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
   }
@@ -198,7 +243,7 @@ ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
 
 std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
   const HANDLE handle =
-      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      ::CreateFileW(WideName(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<FileId> id = IdOfHandle(handle);
@@ -211,7 +256,8 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   // Read from the one descriptor opened: a pipe opened twice would lose
   // what the first opening read.
   int fd = -1;
-  if (_sopen_s(&fd, name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+  if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                0) != 0) {
     *error_number = errno;
     return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
   }
@@ -232,12 +278,12 @@ std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
   // before it cuts it.
   bool is_new = true;
   int fd = -1;
-  int failed = _sopen_s(&fd, name.c_str(),
+  int failed = _wsopen_s(&fd, WideName(name).c_str(),
                         _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                         _S_IREAD | _S_IWRITE);
   if (failed != 0 && errno == EEXIST) {
     is_new = false;
-    failed = _sopen_s(&fd, name.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+    failed = _wsopen_s(&fd, WideName(name).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   }
   if (failed != 0) throw IoError("cannot create " + name, errno);
   struct _stat64 status {};
@@ -264,7 +310,7 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
     const std::string name = beside + ".tmp-" + std::to_string(_getpid()) + "-" +
                              std::to_string(++counter);
     int fd = -1;
-    const int failed = _sopen_s(&fd, name.c_str(),
+    const int failed = _wsopen_s(&fd, WideName(name).c_str(),
                                 _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (failed == 0) return std::make_unique<WindowsTemporary>(fd, name);
@@ -279,7 +325,8 @@ void DiskWorkspace::Rename(const std::string& from, const std::string& to) {
   // that compares names before it waits for the lock, or a virus scanner,
   // holds it for moments only, so the rename is tried again for a while.
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return;
     const DWORD code = GetLastError();
     if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == 200)
@@ -293,16 +340,16 @@ void DiskWorkspace::SyncDirectory(const std::string&) {
   // through already.
 }
 
-void DiskWorkspace::Remove(const std::string& name) { DeleteFileA(name.c_str()); }
+void DiskWorkspace::Remove(const std::string& name) { DeleteFileW(WideName(name).c_str()); }
 
 LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
                                std::unique_ptr<FileLock>* lock, int* error_number) {
   // Without FILE_SHARE_DELETE: the lock file cannot be removed while a
   // conversion holds it, so the next one finds the same file.
   const HANDLE handle =
-      ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(WideName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *error_number = ErrorNumberOf(GetLastError());
     return LockStatus::kFailed;

@@ -15,6 +15,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "driver/windows_names.h"
 #else
 #include <signal.h>
 #include <unistd.h>
@@ -59,18 +61,9 @@ void CatchShortenedReport(const std::string& report_name) {
 }  // namespace
 #endif
 
-int main(int argc, char** argv) {
-  turnconv::OpenClosedStandardStreams();
-#ifdef _WIN32
-  // The console lines end with CR LF already; a text-mode stdout would
-  // make each of them CR CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  std::vector<std::string> args(argv + 1, argv + argc);
-#ifndef _WIN32
-  const turnconv::CommandLine command_line = turnconv::ParseCommandLine(args);
-  if (!command_line.names.empty()) CatchShortenedReport(command_line.names[0]);
-#endif
+namespace {
+
+int Convert(const std::vector<std::string>& args) {
   turnconv::DiskWorkspace workspace;
   turnconv::StreamOutput console(stdout, "the console", false);
   turnconv::StreamOutput errors(stderr, "the error output", false);
@@ -90,3 +83,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The wide arguments (the program is linked with -municode): the narrow
+// ones would hold only the names that the system's code page can spell.
+extern "C" int wmain(int argc, wchar_t** argv) {
+  turnconv::OpenClosedStandardStreams();
+  // The console lines end with CR LF already; a text-mode stdout would
+  // make each of them CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return Convert(turnconv::Utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  turnconv::OpenClosedStandardStreams();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const turnconv::CommandLine command_line = turnconv::ParseCommandLine(args);
+  if (!command_line.names.empty()) CatchShortenedReport(command_line.names[0]);
+  return Convert(args);
+}
+#endif
