@@ -237,9 +237,12 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     // A report of many thousand lines has its group tables converted on
     // threads: they start while the planets are merged.
     if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
-    FindHeader(*run);
+    // Before the header is looked for: a report quoted by a mail reply has
+    // no header line the converter knows, and must be told from one that
+    // is no report at all.
     if (!command_line.force)
       if (auto damage = FindReportDamage(report_bytes)) throw Refusal(DamageMessage(source_name, *damage));
+    FindHeader(*run);
 
     const bool target_given = names.size() >= 2 && !names[1].empty();
     if (!UsableFileName(run->game_name, run->MapFileName()))
