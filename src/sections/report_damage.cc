@@ -8,7 +8,9 @@
 // taken for damage.
 #include "sections/report_damage.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "text/numbers.h"
 #include "text/source_report.h"
@@ -35,8 +37,7 @@ enum class Table {
 };
 
 bool HasRows(Table table) {
-  return table != Table::kNone && table != Table::kOwnWorldsAhead &&
-         table != Table::kMapAhead;
+  return table != Table::kNone && table != Table::kOwnWorldsAhead && table != Table::kMapAhead;
 }
 
 // A column line names the table that follows it.
@@ -46,11 +47,16 @@ Table TableOfColumns(std::string_view line) {
     Table table;
   };
   static constexpr Columns kColumns[] = {
-      {"G#TDWS", Table::kYourGroups},   {"#NVAW", Table::kGroups},
-      {"#TDWSC", Table::kGroups},       {"ONPI$MCP", Table::kBombings},
-      {"RaceDWSCRTurn", Table::kIntelligence}, {"NDAWSC", Table::kDesigns},
-      {"ODRSM", Table::kIncoming},      {"DWSC", Table::kPlain},
-      {"N$MCE", Table::kPlain},         {"NPCU", Table::kPlain},
+      {"G#TDWS", Table::kYourGroups},
+      {"#NVAW", Table::kGroups},
+      {"#TDWSC", Table::kGroups},
+      {"ONPI$MCP", Table::kBombings},
+      {"RaceDWSCRTurn", Table::kIntelligence},
+      {"NDAWSC", Table::kDesigns},
+      {"ODRSM", Table::kIncoming},
+      {"DWSC", Table::kPlain},
+      {"N$MCE", Table::kPlain},
+      {"NPCU", Table::kPlain},
   };
   for (const Columns& columns : kColumns)
     if (SourceReport::MatchesKey(line, columns.key)) return columns.table;
@@ -75,17 +81,67 @@ bool IsWhole(std::string_view word) {
   return !word.empty() && ReadInt(word, &value);
 }
 
-// Words counted as runs of characters between blanks and tabs; the player's
-// planet rows lose their first two characters (a marker) first.
-int CountWords(std::string_view line, std::size_t skip) {
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of every byte of x that is zero.
+std::uint64_t ZeroBytes(std::uint64_t x) { return ~(((x & kLowBits) + kLowBits) | x) & kHighBits; }
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The sum of the high bits of the bytes.
+int CountHighBits(std::uint64_t bits) {
+  return static_cast<int>((((bits >> 7) & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
+}
+
+// Counts the words of a line, runs of characters between blanks and tabs,
+// from `from` up to the first CR or LF or `end`, and gives where it stopped
+// in `stop`. Every line of a report is read here, so eight characters are
+// looked at in one step: a word starts where a separator (or the start) is
+// followed by another character.
+int ScanWords(const char* text, std::size_t from, std::size_t end, std::size_t* stop) {
+  // The high bit of the byte before the first: a separator.
+  std::uint64_t separator_before = kLittleEndian ? 0x80 : 0x80ull << 56;
   int count = 0;
-  bool in_word = false;
-  for (std::size_t i = skip; i < line.size(); ++i) {
-    const bool separator = IsSeparator(line[i]);
-    if (!separator && !in_word) ++count;
-    in_word = !separator;
+  std::size_t i = from;
+  for (; i + 8 <= end; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text + i, 8);
+    const std::uint64_t separators =
+        ZeroBytes(x ^ 0x2020202020202020ull) | ZeroBytes(x ^ 0x0909090909090909ull);
+    const std::uint64_t line_ends =
+        ZeroBytes(x ^ 0x0D0D0D0D0D0D0D0Dull) | ZeroBytes(x ^ 0x0A0A0A0A0A0A0A0Aull);
+    // Each byte's high bit set when the byte before it is a separator.
+    const std::uint64_t before =
+        kLittleEndian ? (separators << 8) | separator_before : (separators >> 8) | separator_before;
+    const std::uint64_t starts = ~separators & kHighBits & before;
+    if (line_ends != 0) {
+      const int kept =
+          (kLittleEndian ? std::countr_zero(line_ends) : std::countl_zero(line_ends)) / 8;
+      if (kept > 0)
+        count += CountHighBits(
+            starts & (kLittleEndian ? ~0ull >> (64 - 8 * kept) : ~0ull << (64 - 8 * kept)));
+      *stop = i + static_cast<std::size_t>(kept);
+      return count;
+    }
+    count += CountHighBits(starts);
+    separator_before = kLittleEndian ? separators >> 56 : separators << 56;
   }
+  bool after_separator = separator_before != 0;
+  for (; i < end && text[i] != '\r' && text[i] != '\n'; ++i) {
+    const bool separator = IsSeparator(text[i]);
+    count += !separator && after_separator;
+    after_separator = separator;
+  }
+  *stop = i;
   return count;
+}
+
+// The words of a line; the player's planet rows lose their first two
+// characters (a marker) first.
+int CountWords(std::string_view line, std::size_t skip) {
+  std::size_t stop = 0;
+  return skip >= line.size() ? 0 : ScanWords(line.data(), skip, line.size(), &stop);
 }
 
 std::size_t MarkerWidth(Table table) { return table == Table::kOwnWorlds ? 2 : 0; }
@@ -98,7 +154,9 @@ bool HasRowCount(Table table, int words) {
     case Table::kRaceWorlds:
       return words == 11 || words == 8;
     case Table::kOtherWorlds:
-      return words == 5 || words == 3;
+      // Rows of one to five words are whole, and none is long enough for a
+      // mail program to fold.
+      return true;
     case Table::kYourGroups:
       return words == 11 || words == 10;  // a group in orbit may lack its distance
     case Table::kGroups:
@@ -135,10 +193,7 @@ bool IsRow(Table table, std::string_view line) {
     case Table::kOwnWorlds:
     case Table::kRaceWorlds:
       if (count == 11) return NumbersAt(w, 2, 10);
-      return NumbersAt(w, 2, 7) && w[8].size() >= 3 && w[8].front() == '(' &&
-             w[8].back() == ')';
-    case Table::kOtherWorlds:
-      return NumbersAt(w, 2, count);
+      return NumbersAt(w, 2, 7) && w[8].size() >= 3 && w[8].front() == '(' && w[8].back() == ')';
     case Table::kYourGroups:
       return IsWhole(w[1]) && IsWhole(w[2]) && NumbersAt(w, 4, 7) && IsNumber(w[9]) &&
              (count == 10 || IsNumber(w[11]));
@@ -188,33 +243,30 @@ bool EndsWith(std::string_view line, std::string_view tail) {
 }
 
 // The lines of the report as the converter cuts them: at CR LF, a lone CR
-// or a lone LF; a character 26 ends the report.
+// or a lone LF; a character 26 ends the report. Each line's words are
+// counted on the way.
 class LineReader {
  public:
-  explicit LineReader(std::string_view report) : report_(report) {}
+  explicit LineReader(std::string_view report) : report_(report), end_(report.size()) {
+    if (const void* mark = std::memchr(report.data(), 26, report.size()))
+      end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - report.data());
+  }
 
-  bool Next(std::string_view* line, bool* has_line_end) {
-    if (at_end_) return false;
-    std::size_t p = next_;
-    while (p < report_.size() && report_[p] != '\r' && report_[p] != '\n' && report_[p] != 26)
-      ++p;
-    if (p == next_ && (p == report_.size() || report_[p] == 26)) return false;
-    *line = report_.substr(next_, p - next_);
+  bool Next(std::string_view* line, bool* has_line_end, int* words) {
+    if (next_ >= end_) return false;
+    std::size_t stop = end_;
+    *words = ScanWords(report_.data(), next_, end_, &stop);
+    *line = report_.substr(next_, stop - next_);
     // A line that the end mark closes was written whole.
-    *has_line_end = p < report_.size();
-    if (p == report_.size() || report_[p] == 26) {
-      at_end_ = true;
-    } else {
-      if (report_[p] == '\r' && p + 1 < report_.size() && report_[p + 1] == '\n') ++p;
-      next_ = p + 1;
-    }
+    *has_line_end = stop < report_.size();
+    next_ = stop + (stop + 1 < end_ && report_[stop] == '\r' && report_[stop + 1] == '\n' ? 2 : 1);
     return true;
   }
 
  private:
   std::string_view report_;
+  std::size_t end_;  // the first character 26, or the report's end
   std::size_t next_ = 0;
-  bool at_end_ = false;
 };
 
 // The text of a line that a mail reply quoted, without its quote marks.
@@ -242,20 +294,25 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
   // The row before, while it is in the same table, and whether it was whole.
   std::string_view last_row;
   bool last_row_whole = true;
-  while (reader.Next(&line, &has_line_end)) {
+  int words = 0;
+  while (reader.Next(&line, &has_line_end, &words)) {
     ++number;
     const bool quoted = !line.empty() && line.front() == '>';
     const std::string_view text = quoted ? Unquoted(line) : line;
-    const bool blank = IsBlankText(text);
+    if (quoted) words = CountWords(text, 0);
+    const bool blank = words == 0;
     const bool in_rows = HasRows(table) && !(blank && table != Table::kMap);
 
-    if (!has_line_end && !blank && in_rows)
+    // A table's last row is followed by an empty line, and the report goes
+    // on after it: a table line without its line end was cut, even when
+    // the cut left only blanks of it.
+    if (!has_line_end && HasRows(table))
       return Damage(number, line, "the report ends inside a table line, as a download cut short");
 
     if (table == Table::kMap) {
       if (IsFrameLine(text)) table = Table::kNone;
     } else if (in_rows) {
-      const int words = CountWords(text, MarkerWidth(table));
+      if (table == Table::kOwnWorlds) words = CountWords(text, MarkerWidth(table));
       const bool whole = HasRowCount(table, words);
       if (!last_row.empty() && (!whole || !last_row_whole) && IsFoldedRow(table, last_row, text))
         return Damage(number, line,
@@ -290,7 +347,8 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
     }
     // Quoting shows in the lines the converter reads: the header line, a
     // table's heading or column line, or one of its rows.
-    if (quoted && !blank && (HasRows(table) || table == Table::kOwnWorldsAhead || IsHeaderLine(text)))
+    if (quoted && !blank &&
+        (HasRows(table) || table == Table::kOwnWorldsAhead || IsHeaderLine(text)))
       return Damage(number, line, "its lines are quoted with \">\", as in a mail reply");
   }
   return std::nullopt;
