@@ -305,9 +305,9 @@ TEST(MapSafetyTest, NamesOfTheGamesFilesAreRefusedThroughAnyPath) {
   }
 }
 
-// A report cut by a mail program stops the run, which keeps the planets it
-// learnt, bogus ones too; the backup puts the map back as the good turn
-// left it.
+// A report cut by a mail program, converted all the same with --force,
+// stops the run, which keeps the planets it learnt, bogus ones too; the
+// backup puts the map back as the good turn left it.
 TEST(MapSafetyTest, DamagedReportIsUndoneFromTheBackup) {
   const auto example = [](const std::string& name) {
     std::ifstream in(std::filesystem::path(TURNCONV_TEST_DATA) / ".." / ".." / "examples" / name,
@@ -335,7 +335,7 @@ TEST(MapSafetyTest, DamagedReportIsUndoneFromTheBackup) {
   ASSERT_EQ(good.status, 0) << good.console;
   const std::string after_good_turn = dir.Read("Kestrel4.map");
 
-  const auto damaged = testing::RunBinary(dir, {"turn2.rep"});
+  const auto damaged = testing::RunBinary(dir, {"--force", "turn2.rep"});
   EXPECT_NE(damaged.console.find("Problem #"), std::string::npos) << damaged.console;
   EXPECT_GT(dir.Read("Kestrel4.map").size(), after_good_turn.size());  // bogus planets joined
   EXPECT_EQ(dir.Read("Kestrel4.map.bak"), after_good_turn);

@@ -43,8 +43,8 @@ void SayHelp(Output& console) {
            "  -q, --quiet  no banner, progress or closing lines: a run that succeeds",
            "               prints nothing; the galaxy-size prompt, stops and errors",
            "               are still shown",
-           "  --force      converts a report that looks folded or cut, and replaces",
-           "               a target file that is not a converted report",
+           "  --force      converts a report that looks folded, cut or quoted, and",
+           "               replaces a target file that is not a converted report",
            "  -h, --help   this help",
            "  --version    the version",
            "  --           ends the options: a file name that begins with - goes",
@@ -337,10 +337,13 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     // A report of many thousand lines has its group tables converted on
     // threads: they start while the planets are merged.
     if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
-    FindHeader(*run);
+    // Before the header is looked for: a report quoted by a mail reply has
+    // no header line the converter knows, and must be told from one that
+    // is no report at all.
     if (!command_line.force)
       if (auto damage = FindReportDamage(report_bytes))
         throw Refusal(DamageMessage(source_name, *damage));
+    FindHeader(*run);
 
     const bool target_given = names.size() >= 2 && !names[1].empty();
     if (!UsableFileName(run->game_name, run->MapFileName()))

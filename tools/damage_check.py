@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Damages reports as mail programs and cut downloads do, and checks that
+the built turnconv refuses every damaged one and none of the intact ones.
+
+Each damaged report is converted in a scratch directory that has already
+converted the turn before (turn 1 of the example game for turn2.rep; the
+intact report itself for a generated one), and must end with status 1,
+the refusal message, and every file of the directory as it was. An intact
+report must never be refused.
+
+    tools/damage_check.py [--binary build/release/turnconv] [--random 50]
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+REFUSAL = "looks damaged at line"
+# The four size sets of bench/dump_outputs.sh and some small reports.
+SIZE_SETS = [(125, 8, 2500, 1), (250, 15, 5000, 2), (1000, 60, 20000, 3), (1000, 60, 80000, 4)]
+DAMAGED_SIZES = [(2, 1, 1, 11), (40, 3, 60, 12), (125, 8, 2500, 1), (1000, 60, 20000, 3)]
+# Column lines (blanks and tabs removed) and the headings whose rows follow
+# at once: the table rows a cut download may stop in.
+COLUMN_KEYS = ("G#TDWS", "#NVAW", "#TDWSC", "ONPI$MCP", "RaceDWSCRTurn", "NDAWSC", "ODRSM",
+               "DWSC", "N$MCE", "NPCU", "XYR")
+
+
+def generate(planets, races, groups, seed):
+    return subprocess.run(
+        [sys.executable, os.path.join(HERE, "bench", "make_report.py"), "--planets", str(planets),
+         "--races", str(races), "--groups", str(groups), "--seed", str(seed)],
+        check=True, stdout=subprocess.PIPE).stdout
+
+
+def example_game():
+    """Both turns as examples/make_game.py writes them, in a scratch copy."""
+    work = tempfile.mkdtemp(prefix="damage-game-")
+    try:
+        shutil.copy(os.path.join(HERE, "examples", "make_game.py"), work)
+        subprocess.run([sys.executable, os.path.join(work, "make_game.py")], check=True,
+                       stdout=subprocess.DEVNULL)
+        return [open(os.path.join(work, n), "rb").read() for n in ("turn1.rep", "turn2.rep")]
+    finally:
+        shutil.rmtree(work)
+
+
+def fold(report, width, at_blanks, restore_cr):
+    command = "tr -d '\\r' | fold %s -w %d" % ("-s" if at_blanks else "", width)
+    if restore_cr:
+        command += " | sed 's/$/\\r/'"
+    return subprocess.run(command, shell=True, input=report, check=True,
+                          stdout=subprocess.PIPE).stdout
+
+
+def table_row_spans(report):
+    """(start, end) of every table row's text, end before its line end."""
+    spans, in_table, start = [], False, 0
+    for raw in report.split(b"\n"):
+        text = raw.rstrip(b"\r").decode("latin-1")
+        stripped = text.replace(" ", "").replace("\t", "")
+        if not stripped:
+            in_table = False
+        elif in_table:
+            spans.append((start, start + len(text)))
+        elif stripped.startswith(COLUMN_KEYS) or (text.endswith(" Worlds") and
+                                                   not text.startswith("Your")):
+            in_table = True
+        start += len(raw) + 1
+    return spans
+
+
+def snapshot(directory):
+    return {n: open(os.path.join(directory, n), "rb").read() for n in sorted(os.listdir(directory))}
+
+
+def run(binary, directory, name, stdin=b""):
+    p = subprocess.run([binary, "-q", name], cwd=directory, input=stdin,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return p.returncode, p.stdout.decode("latin-1")
+
+
+class Game:
+    """A scratch directory that converted `before`, the turn before."""
+
+    def __init__(self, binary, before, galaxy, report):
+        self.binary = binary
+        self.dir = tempfile.mkdtemp(prefix="damage-")
+        open(os.path.join(self.dir, "before.rep"), "wb").write(before)
+        _, console = run(binary, self.dir, "before.rep", galaxy)
+        maps = [n for n in os.listdir(self.dir) if n.endswith(".map")]
+        # A small generated report may end with a stop code: the map is kept.
+        if REFUSAL in console or not maps:
+            raise SystemExit("the turn before did not convert: " + console)
+        self.map = maps[0]
+        # The planets the intact report teaches the map.
+        self.intact = self._run(report)[2]
+
+    def _planets(self):
+        data = open(os.path.join(self.dir, self.map), "rb").read()
+        return {data[i:i + 12] for i in range(24, len(data) - 23, 24)}  # positions only
+
+    def _run(self, report, *options):
+        """(status, console, positions on the map afterwards, files changed); undone."""
+        before = snapshot(self.dir)
+        open(os.path.join(self.dir, "damaged.rep"), "wb").write(report)
+        p = subprocess.run([self.binary, "-q", *options, "damaged.rep"], cwd=self.dir,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
+        os.remove(os.path.join(self.dir, "damaged.rep"))
+        after = snapshot(self.dir)
+        planets = self._planets()
+        # The next damage meets the same directory.
+        for name in after:
+            if name not in before:
+                os.remove(os.path.join(self.dir, name))
+        for name, data in before.items():
+            open(os.path.join(self.dir, name), "wb").write(data)
+        return p.returncode, p.stdout.decode("latin-1"), planets, after != before
+
+    def convert(self, report):
+        """(refused, files changed, false planets, false planets with --force)."""
+        status, console, planets, changed = self._run(report)
+        refused = status == 1 and REFUSAL in console and "Nothing was written" in console
+        forced = self._run(report, "--force")[2]
+        return refused, changed, len(planets - self.intact), len(forced - self.intact)
+
+    def close(self):
+        shutil.rmtree(self.dir)
+
+
+def damaged_forms(report, rng, cuts):
+    """(kind, bytes) of every damaged form of one report."""
+    plain = report.replace(b"\r", b"")
+    for width in (64, 72, 76, 80):
+        for at_blanks in (True, False):
+            for cr in (True, False):
+                folded = fold(report, width, at_blanks, cr)
+                if folded.replace(b"\r", b"") != plain:  # a fold that changed nothing is intact
+                    yield ("fold%s -w %d%s" % (" -s" if at_blanks else "", width,
+                                                ", CR" if cr else ""), folded)
+    spans = table_row_spans(report)
+    for _ in range(cuts):
+        start, end = rng.choice(spans)
+        yield "cut inside a table line", report[:rng.randint(start + 1, end)]
+    lines = report.split(b"\r\n")
+    yield "quoted with \"> \"", b"\r\n".join(b"> " + l for l in lines)
+    yield "quoted with \">\"", b"\r\n".join(b">" + l for l in lines)
+
+
+def check_damaged(binary, before, report, galaxy, seed, cuts):
+    game = Game(binary, before, galaxy, report)
+    try:
+        rng = random.Random(seed)
+        return [(kind,) + game.convert(data) for kind, data in damaged_forms(report, rng, cuts)]
+    finally:
+        game.close()
+
+
+def check_intact(binary, kind, report, before=None, galaxy=b"0\n"):
+    """(kind, refused) of one intact report, and of its LF-only form."""
+    results = []
+    for form, data in ((kind, report), (kind + ", LF only", report.replace(b"\r\n", b"\n"))):
+        work = tempfile.mkdtemp(prefix="intact-")
+        try:
+            if before is not None:
+                open(os.path.join(work, "before.rep"), "wb").write(before)
+                run(binary, work, "before.rep", galaxy)
+            open(os.path.join(work, "report.rep"), "wb").write(data)
+            status, console = run(binary, work, "report.rep", galaxy)
+            results.append((form, REFUSAL in console))
+        finally:
+            shutil.rmtree(work)
+    return results
+
+
+def print_table(title, header, rows):
+    print(title)
+    widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
+    for r in [header] + rows:
+        print("  " + "  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+    print()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--binary", default=os.path.join(HERE, "build", "release", "turnconv"))
+    parser.add_argument("--random", type=int, default=50, help="random generated reports")
+    parser.add_argument("--cuts", type=int, default=20, help="cuts per damaged report")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    rng = random.Random(args.seed)
+    ex = lambda n: open(os.path.join(HERE, "examples", n), "rb").read()
+    turn1, turn2 = ex("turn1.rep"), ex("turn2.rep")
+    galaxy = b"160\n"
+
+    sizes = list(SIZE_SETS)
+    for _ in range(args.random):
+        groups = rng.choice([rng.randint(1, 100), rng.randint(1, 5000), rng.randint(1, 80000)])
+        sizes.append((rng.randint(2, 1000), rng.randint(1, 60), groups, rng.randint(1, 10**6)))
+
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        intact = [pool.submit(check_intact, binary, "examples", turn1, None, galaxy),
+                  pool.submit(check_intact, binary, "examples", turn2, turn1, galaxy)]
+        game1, game2 = example_game()
+        intact += [pool.submit(check_intact, binary, "make_game.py", game1, None, galaxy),
+                   pool.submit(check_intact, binary, "make_game.py", game2, game1, galaxy)]
+        data = os.path.join(HERE, "tests", "data")
+        intact += [pool.submit(check_intact, binary, "tests/data",
+                               open(os.path.join(data, n), "rb").read(), None, b"400\n")
+                   for n in sorted(os.listdir(data)) if n.endswith(".rep")]
+        corpus = os.path.join(HERE, "fuzz", "corpus")
+        # The corpus's hand-made and generated seeds are reports; what the
+        # fuzzer found is random junk, and refusing some of it is fine.
+        junk = []
+        for n in sorted(os.listdir(corpus)):
+            data = open(os.path.join(corpus, n), "rb").read()
+            if n.startswith("found-"):
+                junk.append(pool.submit(check_intact, binary, "fuzz/corpus junk", data))
+            else:
+                intact.append(pool.submit(check_intact, binary, "fuzz/corpus seeds", data))
+        reports = {s: pool.submit(generate, *s) for s in set(sizes) | set(DAMAGED_SIZES)}
+        intact += [pool.submit(check_intact, binary, "make_report.py", reports[s].result(), None,
+                               b"400\n") for s in sizes]
+        damaged = [pool.submit(check_damaged, binary, turn1, turn2, galaxy, 1, args.cuts)]
+        damaged += [pool.submit(check_damaged, binary, reports[s].result(), reports[s].result(),
+                                b"400\n", s[3], args.cuts) for s in DAMAGED_SIZES]
+
+        def tally(futures):
+            counts = {}
+            for future in futures:
+                for kind, refused in future.result():
+                    runs, bad = counts.get(kind, (0, 0))
+                    counts[kind] = (runs + 1, bad + refused)
+            return counts
+
+        counts = tally(intact)
+        print_table("Intact reports (none may be refused)", ("source", "reports", "refused"),
+                    [(k, r, b) for k, (r, b) in counts.items()])
+        print_table("Random junk, for information", ("source", "files", "refused"),
+                    [(k, r, b) for k, (r, b) in tally(junk).items()])
+
+        table = {}
+        for future in damaged:
+            for kind, refused, changed, false_planets, forced in future.result():
+                r = table.setdefault(kind, [0, 0, 0, 0, 0, 0])
+                r[0] += 1
+                r[1] += refused
+                r[2] += not refused
+                r[3] += false_planets
+                r[4] += changed
+                r[5] += forced
+        print_table("Damaged reports: turn2.rep and generated reports of %d sizes"
+                    % len(DAMAGED_SIZES),
+                    ("damage", "runs", "refused", "missed", "false planets", "files changed",
+                     "false planets with --force"),
+                    [(k,) + tuple(v) for k, v in table.items()])
+
+    refused_intact = sum(b for _, b in counts.values())
+    missed = sum(v[2] for v in table.values())
+    changed = sum(v[4] for v in table.values())
+    sys.exit(1 if refused_intact or missed or changed else 0)
+
+
+if __name__ == "__main__":
+    main()
