@@ -148,9 +148,8 @@ std::string DamageMessage(const std::string& source_name, const ReportDamage& da
   return "The report " + source_name + " looks damaged at line " +
          std::to_string(damage.line_number) + " (\"" + start +
          (damage.line.size() > 40 ? "...\"" : "\"") + "): " + damage.reason +
-         ". A mail program or an editor may have folded or cut its lines. Save the report "
-         "again from the mail as a file, or ask the game for it again. Nothing was written; "
-         "to convert it as it is, add --force.";
+         ". Save the report again from the mail as a file, or ask the game for it again. "
+         "Nothing was written; to convert it as it is, add --force.";
 }
 
 // How much of an existing target file is read to tell what it is.
