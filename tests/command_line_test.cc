@@ -18,8 +18,12 @@ using testing::Lines;
 using testing::RunInMemory;
 
 using testing::kBanner;
-const std::string kUsage = Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"});
+const std::string kUsage =
+    Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]", "Try 'turnconv --help'."});
 const std::string kPrompt = "Please specify galaxy size (if you aren't sure type 0 now):";
+// What a reply that is not taken gets before the prompt comes again.
+const std::string kAskAgain = Lines(
+    {"Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not sure."});
 
 // A complete small report of game Nova9, turn 12, race Zorgons.
 std::string Report() {
@@ -75,7 +79,8 @@ TEST(CommandLineTest, WrongCommandLinesShowTheUsageAndTouchNothing) {
        kBanner + Lines({"Unknown option --hlep (a file name that begins with - goes after --)"}) +
            kUsage},
       {{"in.rep", "out.rep", "more.rep"},
-       kBanner + Lines({"Too many arguments: more.rep (one source report, one target report)"}) +
+       kBanner + Lines({"Too many arguments: more.rep (one source report, one target report; --all "
+                                "converts several)"}) +
            kUsage},
       {{"-q", "-x", "in.rep"},
        Lines({"Unknown option -x (a file name that begins with - goes after --)"}) + kUsage},
@@ -127,10 +132,13 @@ TEST(CommandLineTest, QuietRunsShowOnlyThePromptStopsAndErrors) {
   auto stop = RunInMemory({{"in.rep", no_status}, {"Nova9.map", first.File("Nova9.map")}},
                           {"-q", "in.rep"});
   EXPECT_EQ(stop.status, 1);
-  EXPECT_EQ(stop.console, Lines({"Problem #103"}));
+  // Its message and the line that says what went wrong, naming the report.
+  EXPECT_EQ(stop.console, Lines({"Problem #103", "The report in.rep has no Player Status "
+                                                 "section: it may be cut short, or not a "
+                                                 "Trevalor report."}));
 
   auto missing = RunInMemory({}, {"-q", "nothing.rep"});
-  EXPECT_EQ(missing.console, Lines({"File not found"}));
+  EXPECT_EQ(missing.console, Lines({"File not found", "nothing.rep: No such file or directory"}));
 }
 
 // A console that takes nothing, like a full disk.
@@ -175,7 +183,7 @@ TEST(CommandLineTest, GalaxySizeIsReadAsAReportInteger) {
     // A reply that is not taken is asked again; the second line answers.
     auto r = run(std::string(c.reply) + "\n300\n");
     ASSERT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(r.console.find(kPrompt + kPrompt) == std::string::npos, c.taken);
+    EXPECT_EQ(r.console.find(kPrompt + kAskAgain + kPrompt) == std::string::npos, c.taken);
     EXPECT_EQ(r.File("Nova9.map"), decimal.File("Nova9.map"));
     EXPECT_EQ(r.File("Zorgo012.rep"), decimal.File("Zorgo012.rep"));
   }

@@ -38,23 +38,38 @@ std::string SmallReport(const std::string& extra_planets = "") {
 TEST(DriverTest, NoArgumentShowsUsage) {
   auto r = RunInMemory({}, {});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.console, kBanner + Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"}));
+  EXPECT_EQ(r.console, kBanner + Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
+                                        "Try 'turnconv --help'."}));
   EXPECT_TRUE(r.workspace.files.empty());
   EXPECT_EQ(RunInMemory({}, {""}).status, 2);
 }
 
 TEST(DriverTest, EarlyStops) {
+  const std::string header = "Normal report header not found (word#1=Nebrix, #6=Report)";
+  // Each stop's own text, then one line that says what went wrong.
   const struct {
     const char* name;
     std::string report;
     std::string message;
+    std::string explanation;
   } cases[] = {
-      {"missing", "", "File not found"},
-      {"empty", "", "Normal report header not found (word#1=Nebrix, #6=Report)"},
-      {"lower case", Lines({"nebrix x Nova9 Turn 1 for Orc", "x"}),
-       "Normal report header not found (word#1=Nebrix, #6=Report)"},
-      {"header on last line", Lines({"x", "Nebrix x Nova9 Turn 1 for Orc"}),
-       "Normal report header not found (word#1=Nebrix, #6=Report)"},
+      {"missing", "", "File not found", "in.rep: No such file or directory"},
+      {"empty", "", header, "The file is empty."},
+      {"lower case", Lines({"nebrix x Nova9 Turn 1 for Orc", "x"}), header,
+       "Line 1 has Turn as its word 4, but its word 1 is \"nebrix\", not \"Nebrix\" (case "
+       "matters)."},
+      {"word 4 is not Turn", Lines({"Nebrix x Nova9 Tour 1 for Orc", "x"}), header,
+       "Line 1 begins with Nebrix, but its word 4 is \"Tour\", not \"Turn\": it is no report "
+       "header."},
+      {"header on last line", Lines({"x", "Nebrix x Nova9 Turn 1 for Orc"}), header,
+       "The header line is the report's last line (line 2): the report is cut short."},
+      {"a web page", Lines({"<!DOCTYPE html>", "<html><body>Turn report</body></html>"}), header,
+       "The file is a web page (HTML), not the report: save the report itself."},
+      {"utf-16 without its mark", std::string("N\0e\0b\0r\0i\0x\0 \0T\0\r\0\n\0", 20),
+       header, "The file looks like UTF-16 without a byte-order mark: save it again as plain text."},
+      {"another file", Lines({"Dear all,", "see you next turn."}), header,
+       "No line begins with Nebrix and has Turn as its word 4: the file is not a Trevalor "
+       "report."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,7 +77,7 @@ TEST(DriverTest, EarlyStops) {
     if (std::string(c.name) != "missing") files["in.rep"] = c.report;
     auto r = RunInMemory(files, {"in.rep"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console, kBanner + Lines({c.message}));
+    EXPECT_EQ(r.console, kBanner + Lines({c.message, c.explanation}));
     EXPECT_EQ(r.workspace.files.size(), files.size());  // nothing created
   }
 }
@@ -71,8 +86,11 @@ TEST(DriverTest, FirstRunAsksGalaxySizeAndWritesMap) {
   auto r = RunInMemory({{"in.rep", SmallReport()}}, {"in.rep"}, "abc\n-5\n 200 \r\n");
   EXPECT_EQ(r.status, 0) << r.console;
   const std::string prompt = "Please specify galaxy size (if you aren't sure type 0 now):";
-  EXPECT_EQ(r.console.substr(0, kBanner.size() + 26 + 3 * prompt.size()),
-            kBanner + Lines({"Getting planet positions"}) + prompt + prompt + prompt);
+  const std::string again =
+      Lines({"Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not sure."});
+  const std::string asked =
+      kBanner + Lines({"Getting planet positions"}) + prompt + again + prompt + again + prompt;
+  EXPECT_EQ(r.console.substr(0, asked.size()), asked);
   ASSERT_TRUE(r.Has("Nova9.map"));
   EXPECT_EQ(r.File("Nova9.map").size(), 96u);
   ASSERT_TRUE(r.Has("Zorgo012.rep"));
@@ -207,18 +225,22 @@ TEST(DriverBinaryTest, UsageMissingReportAndFirstRun) {
   testing::ScratchDir dir("driver");
   auto usage = testing::RunBinary(dir, {});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.console, kBanner + Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"}));
+  EXPECT_EQ(usage.console, kBanner + Lines({"USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
+                                            "Try 'turnconv --help'."}));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
   auto missing = testing::RunBinary(dir, {"nothing.rep"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.console, kBanner + Lines({"File not found"}));
+  EXPECT_EQ(missing.console,
+            kBanner + Lines({"File not found", "nothing.rep: No such file or directory"}));
 
   dir.Write("noheader.rep", Lines({"just", "text"}));
   auto noheader = testing::RunBinary(dir, {"noheader.rep"});
   EXPECT_EQ(noheader.status, 1);
   EXPECT_EQ(noheader.console,
-            kBanner + Lines({"Normal report header not found (word#1=Nebrix, #6=Report)"}));
+            kBanner + Lines({"Normal report header not found (word#1=Nebrix, #6=Report)",
+                             "No line begins with Nebrix and has Turn as its word 4: the file "
+                             "is not a Trevalor report."}));
 
   dir.Write("in.rep", SmallReport());
   auto first = testing::RunBinary(dir, {"in.rep"}, "200\n");

@@ -391,7 +391,10 @@ TEST(HeaderSectionsBinaryTest, StopsShowTheirProblemAndSaveTheMap) {
     dir.Write("in.rep", testing::DataFile("hdr_no_race_columns.rep"));
     dir.Write("Nova9.map", Nova9Map());
     const auto result = testing::RunBinary(dir, {"in.rep"});
-    EXPECT_EQ(result.console, kBanner + Lines({"Problem #99"}));
+    EXPECT_EQ(result.console,
+              kBanner + Lines({"Problem #99",
+                               "The report in.rep has no column line (Race D W S C R Turn) for "
+                               "its intelligence table after line 11: it may be cut short."}));
     EXPECT_EQ(dir.Read("Zorgo012.rep"), "");
     EXPECT_EQ(dir.Read("Nova9.map"), Nova9Map());
   }
@@ -405,7 +408,9 @@ TEST(HeaderSectionsBinaryTest, StopsShowTheirProblemAndSaveTheMap) {
     // first order line, the text map among them.
     EXPECT_EQ(result.console.substr(kBanner.size()),
               Lines({"Report's header", "Broadcast message " + std::string(52, '.'),
-                     "Players status Problem #103"}));
+                     "Players status Problem #103",
+                     "The report in.rep has no Player Status section: it may be cut short, or "
+                     "not a Trevalor report."}));
     const std::string target = dir.Read("Zorgo012.rep");
     EXPECT_NE(target.find(Lines({"Your Orders", "move 3 7", ""})), std::string::npos);
     EXPECT_EQ(target.substr(target.size() - 5), Lines({"end"}));

@@ -320,7 +320,9 @@ TEST(PlanetsBinaryTest, StopWithoutColumnTitlesSavesWhatWasLearnt) {
   dir.Write("Vega5.map", Vega5Map());
   dir.Write("in.rep", testing::DataFile("planets_no_columns.rep"));
   const auto result = testing::RunBinary(dir, {"in.rep"});
-  const std::string tail = "\r\nPlanets +Problem #107\r\n";
+  const std::string tail =
+      "\r\nPlanets +Problem #107\r\nThe report in.rep has no column line (X Y R) for your planets "
+      "after line 14: it may be cut short.\r\n";
   ASSERT_GE(result.console.size(), tail.size());
   EXPECT_EQ(result.console.substr(result.console.size() - tail.size()), tail);
   EXPECT_EQ(SOfMap(dir.Read("Vega5.map"), 23), "50.00/5.00");

@@ -198,7 +198,10 @@ TEST(UnidentifiedGroupsBinaryTest, ReportWithoutTextMapStopsAfterEverySection) {
   dir.Write("Orion7.map", "");  // a first run again
   const auto stopped = testing::RunBinary(dir, {"without.rep", "without.out"}, "200\n");
   EXPECT_EQ(stopped.status, StopExitStatus(100));
-  const std::string tail = Lines({"Other groups ...", "Problem #100"});
+  const std::string tail =
+      Lines({"Other groups ...", "Problem #100",
+             "The report without.rep has no complete text map (two lines of 72 '-' and a line "
+             "after them) up to its end at line 90: it may be cut short."});
   ASSERT_GE(stopped.console.size(), tail.size());
   EXPECT_EQ(stopped.console.substr(stopped.console.size() - tail.size()), tail);
 

@@ -79,6 +79,8 @@ void SurveyPlanets(Run& run) {
     size = GalaxySizeOfReply(reply);
     if (size == 0) FatalStop(0);
     if (size > 0) break;
+    run.Prompt("Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not "
+               "sure.\r\n");
   }
   run.catalogue.StartSurvey(static_cast<std::int16_t>(size));
   ScanPlanetTables(run.source, [&run](const WordList& w) {

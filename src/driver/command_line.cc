@@ -21,6 +21,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.quiet = true;
     } else if (arg == "--force") {
       line.force = true;
+    } else if (arg == "--all") {
+      line.all = true;
     } else if (unknown.empty()) {
       unknown = arg;
     }
@@ -28,9 +30,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!unknown.empty()) {
     line.action = CommandLine::Action::kUsageError;
     line.problem = "Unknown option " + unknown + " (a file name that begins with - goes after --)";
-  } else if (line.names.size() > 2) {
+  } else if (line.names.size() > 2 && !line.all) {
     line.action = CommandLine::Action::kUsageError;
-    line.problem = "Too many arguments: " + line.names[2] + " (one source report, one target report)";
+    line.problem = "Too many arguments: " + line.names[2] +
+                   " (one source report, one target report; --all converts several)";
   } else if (help) {
     line.action = CommandLine::Action::kHelp;
   } else if (version) {

@@ -16,6 +16,9 @@ struct CommandLine {
   /// --force: converts a report that looks damaged, and replaces a target
   /// that is not a converted report.
   bool force = false;
+  /// --all: every name is a file to look at; the reports among them are
+  /// converted game by game, turn after turn.
+  bool all = false;
   /// The arguments that are not options: the source and the target report.
   std::vector<std::string> names;
   /// For kUsageError: what is wrong, as one console line.

@@ -1,5 +1,6 @@
 #include "driver/convert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -248,30 +249,76 @@ bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
   return true;
 }
 
-void FindHeader(Run& run) {
+// Where a report without a header line went wrong: the line that comes
+// nearest, or what the file is instead.
+std::string WhyNoHeader(std::string_view report) {
+  if (report.empty()) return "The file is empty.";
+  SourceReport source(report, nullptr);
+  for (std::size_t n = 0; n < source.LineCount(); ++n) {
+    const WordList words = SplitWords(source.LineAt(n));
+    const std::string line = "Line " + std::to_string(n + 1);
+    if (words[1] == "Nebrix" && words[4] == "Turn")
+      return "The header line is the report's last line (line " + std::to_string(n + 1) +
+             "): the report is cut short.";
+    if (words[1] == "Nebrix")
+      return line + " begins with Nebrix, but its word 4 is \"" + std::string(words[4]) +
+             "\", not \"Turn\": it is no report header.";
+    if (words[4] == "Turn")
+      return line + " has Turn as its word 4, but its word 1 is \"" + std::string(words[1]) +
+             "\", not \"Nebrix\" (case matters).";
+  }
+  const std::string_view start = report.substr(0, 1024);
+  if (std::count(start.begin(), start.end(), '\0') > static_cast<std::ptrdiff_t>(start.size() / 4))
+    return "The file looks like UTF-16 without a byte-order mark: save it again as plain text.";
+  std::string lower(start);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("<html") != std::string::npos || lower.find("<!doctype") != std::string::npos)
+    return "The file is a web page (HTML), not the report: save the report itself.";
+  return "No line begins with Nebrix and has Turn as its word 4: the file is not a Trevalor "
+         "report.";
+}
+
+void FindHeader(Run& run, std::string_view report) {
   ReportHeader header;
-  if (!FindHeaderLine(run.source, &header)) FatalStop(3);
+  if (!FindHeaderLine(run.source, &header)) throw StopRun{3, true, WhyNoHeader(report)};
   run.own_race_name = std::move(header.own_race_name);
   run.game_name = std::move(header.game_name);
   run.turn_number = header.turn_number;
 }
 
+// The sections in the order they run; each name tells a stop where it was.
+struct Section {
+  const char* name;
+  void (*convert)(Run&);
+};
+
+constexpr Section kSections[] = {
+    {"race list", ReadRaceList},
+    {"report header", ConvertReportHeader},
+    {"broadcast", ConvertBroadcast},
+    {"player status", ConvertPlayerStatus},
+    {"ship types", ConvertShipTypes},
+    {"battles", ConvertBattles},
+    {"bombings", ConvertBombings},
+    {"text map", WriteTextMap},
+    {"incoming groups", ConvertIncomingGroups},
+    {"planets", ConvertPlanets},
+    {"routing table", ConvertRoutingTable},
+    {"ships in production", ConvertShipsInProduction},
+    {"your groups", ConvertYourGroups},
+    {"other groups", ConvertOtherGroups},
+    {"unidentified groups", ConvertUnidentifiedGroups},
+};
+
 void RunSections(Run& run) {
-  ReadRaceList(run);
-  ConvertReportHeader(run);
-  ConvertBroadcast(run);
-  ConvertPlayerStatus(run);
-  ConvertShipTypes(run);
-  ConvertBattles(run);
-  ConvertBombings(run);
-  WriteTextMap(run);
-  ConvertIncomingGroups(run);
-  ConvertPlanets(run);
-  ConvertRoutingTable(run);
-  ConvertShipsInProduction(run);
-  ConvertYourGroups(run);
-  ConvertOtherGroups(run);
-  ConvertUnidentifiedGroups(run);
+  for (const Section& section : kSections) {
+    try {
+      section.convert(run);
+    } catch (StopRun& stop) {
+      stop.section = section.name;
+      throw;
+    }
+  }
 }
 
 }  // namespace
@@ -306,25 +353,42 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     case CommandLine::Action::kUsageError:
       SayLine(console, command_line.problem);
       for (const std::string& line : StopMessage(1)) SayLine(console, line);
+      SayLine(console, StopExplanation(StopRun{1}, {}));
       console.Flush();
       return StopExitStatus(1);
     case CommandLine::Action::kConvert:
       break;
   }
-  const std::vector<std::string>& names = command_line.names;
-  const bool quiet = command_line.quiet;
+  if (command_line.all)
+    return ConvertFolder(command_line.names, command_line.quiet, command_line.force, workspace,
+                         console, input, options);
+  ReportRequest request;
+  request.source_name = command_line.names.empty() ? "" : command_line.names[0];
+  if (command_line.names.size() >= 2) request.target_name = command_line.names[1];
+  request.quiet = command_line.quiet;
+  request.force = command_line.force;
+  return ConvertReport(request, workspace, console, input, options);
+}
 
+int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& console,
+                  std::istream& input, const ConversionOptions& options) {
+  const bool quiet = request.quiet;
   std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
   std::unique_ptr<Run> run;
   std::unique_ptr<TargetFile> target;
   bool catalogue_ready = false;
   try {
-    if (names.empty() || names[0].empty()) FatalStop(1);
-    const std::string& source_name = names[0];
+    if (request.source_name.empty()) FatalStop(1);
+    const std::string& source_name = request.source_name;
     FileBytes report;
     int error_number = 0;
-    if (workspace.MapFile(source_name, &report, &error_number) != ReadStatus::kOk)
-      FatalStop(2);
+    const ReadStatus read = workspace.MapFile(source_name, &report, &error_number);
+    if (read != ReadStatus::kOk)
+      throw StopRun{2, true,
+                    error_number == EISDIR
+                        ? source_name + " is a folder, not a report."
+                        : source_name + ": " +
+                              std::strerror(read == ReadStatus::kMissing ? ENOENT : error_number)};
     TakeRepairs(source_name, &report, console, quiet);
     const std::string_view report_bytes = report.bytes;
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
@@ -339,19 +403,19 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     // Before the header is looked for: a report quoted by a mail reply has
     // no header line the converter knows, and must be told from one that
     // is no report at all.
-    if (!command_line.force)
+    if (!request.force)
       if (auto damage = FindReportDamage(report_bytes))
         throw Refusal(DamageMessage(source_name, *damage));
-    FindHeader(*run);
+    FindHeader(*run, report_bytes);
 
-    const bool target_given = names.size() >= 2 && !names[1].empty();
+    const bool target_given = !request.target_name.empty();
     if (!UsableFileName(run->game_name, run->MapFileName()))
       throw Refusal("The game name \"" + run->game_name +
                     "\" in the report header cannot name the map file: " + kNameRule +
                     ". Nothing was written.");
     std::string target_name;
     if (target_given) {
-      target_name = names[1];
+      target_name = request.target_name;
     } else {
       const std::string prefix = run->own_race_name.substr(0, 5);
       target_name = prefix + IntToTextPadded(run->turn_number, 3, '0') + ".rep";
@@ -379,7 +443,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       throw Refusal("The error output goes to " + *what + "; send it elsewhere. Nothing was "
                     "written.");
     console.Flush();
-    if (!command_line.force) RefuseTargetByName(workspace, target_name, run->game_name);
+    if (!request.force) RefuseTargetByName(workspace, target_name, run->game_name);
 
     // Other conversions of the game wait from here until the run ends, so
     // that each reads the map the one before it wrote.
@@ -405,7 +469,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     target = workspace.OpenTarget(target_name);
     try {
       RefuseOpenedTarget(*target, *game, workspace, target_name, run->game_name,
-                         command_line.force);
+                         request.force);
       run->SaveMap();
       target->Truncate();
     } catch (...) {
@@ -425,8 +489,13 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     run->SaveMap();
     if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(*run);
     if (!quiet) {
-      for (int n = 1; n <= run->catalogue.PlanetCount(); ++n)
-        if (!run->catalogue.Seen(n)) SayLine(console, IntToText(n));
+      bool introduced = false;
+      for (int n = 1; n <= run->catalogue.PlanetCount(); ++n) {
+        if (run->catalogue.Seen(n)) continue;
+        if (!introduced) SayLine(console, "Planets in the map that this report did not show:");
+        introduced = true;
+        SayLine(console, IntToText(n));
+      }
       SayLine(console, "All done, result in " + target_name);
     }
     console.Flush();
@@ -435,6 +504,17 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
     try {
       for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
+      StopPlace place;
+      place.report = request.source_name;
+      if (run) {
+        place.lines = run->source.LineCount();
+        if (const auto found = run->source.LastFound()) place.after_line = *found + 1;
+        std::string_view line;
+        place.has_player_status = run->source.RewindSeekKey("PlayerStatus", &line);
+        if (!run->game_name.empty()) place.map = run->MapFileName();
+      }
+      const std::string explanation = StopExplanation(stop, place);
+      if (!explanation.empty()) SayLine(console, explanation);
       if (target) {
         run->FlushTarget();
         target->Close();

@@ -46,6 +46,27 @@ struct ReportHeader {
 /// false when the report has none (a conversion stops with code 3).
 bool ReadReportHeader(std::string_view report, ReportHeader* header);
 
+/// One report to convert, as the command line names it.
+struct ReportRequest {
+  std::string source_name;
+  /// Empty: the name made from the race and the turn.
+  std::string target_name;
+  bool quiet = false;
+  bool force = false;
+};
+
+/// Converts one report (the banner is the caller's) and gives the exit
+/// status.
+int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& console,
+                  std::istream& input, const ConversionOptions& options = {});
+
+/// Converts every report among `files`, game by game in turn order, each
+/// to its own name; passes over the files that are no reports to convert.
+/// Gives 0 when every report converted, 1 otherwise.
+int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
+                  Workspace& workspace, Output& console, std::istream& input,
+                  const ConversionOptions& options = {});
+
 /// Runs the converter on `args` (the command-line arguments after the
 /// program name) and gives the exit status. All files go through
 /// `workspace`, all messages to `console`; `input` answers the galaxy-size

@@ -88,6 +88,7 @@ void OpenClosedStandardStreams();
 struct MappedRange {
   const char* start = nullptr;
   std::size_t length = 0;
+  int fd = -1;  // the report's file, open while it is mapped
 };
 MappedRange LastMappedReport();
 

@@ -108,6 +108,7 @@ class PosixTarget : public TargetFile {
 // before the report is read.
 std::atomic<const char*> mapped_start{nullptr};
 std::atomic<std::size_t> mapped_length{0};
+std::atomic<int> mapped_fd{-1};
 
 FileId IdOf(const struct stat& status) {
   return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -218,12 +219,17 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
     mapped = ::mmap(nullptr, length, PROT_READ, flags, fd, 0);
   }
   if (mapped != MAP_FAILED) {
-    ::close(fd);
+    // The file stays open while it is mapped: a fault in it is told from
+    // any other by its size.
     mapped_length = length;
     mapped_start = static_cast<const char*>(mapped);
+    mapped_fd = fd;
     file->bytes = std::string_view(static_cast<const char*>(mapped), length);
-    file->owner = std::shared_ptr<const void>(
-        mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
+    file->owner = std::shared_ptr<const void>(mapped, [length, fd](const void* p) {
+      mapped_fd = -1;
+      ::munmap(const_cast<void*>(p), length);
+      ::close(fd);
+    });
     *error_number = 0;
     return ReadStatus::kOk;
   }
@@ -361,7 +367,7 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
   return LockStatus::kFailed;
 }
 
-MappedRange LastMappedReport() { return MappedRange{mapped_start, mapped_length}; }
+MappedRange LastMappedReport() { return MappedRange{mapped_start, mapped_length, mapped_fd}; }
 
 std::optional<FileId> StandardStreamFile(int stream) {
   struct stat status {};

@@ -19,9 +19,11 @@
 #include "driver/windows_names.h"
 #else
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #endif
 
 #ifndef _WIN32
@@ -36,10 +38,14 @@ namespace {
 char bus_error_message[600];
 std::size_t bus_error_length = 0;
 
-extern "C" void OnBusError(int, siginfo_t* info, void*) {
+extern "C" void OnBusError(int) {
+  // The report is to blame when its file is now shorter than what was
+  // mapped of it; the fault's address cannot tell, as some systems and
+  // emulators do not give it exactly.
   const turnconv::MappedRange report = turnconv::LastMappedReport();
-  const char* at = static_cast<const char*>(info->si_addr);
-  if (report.start != nullptr && at >= report.start && at < report.start + report.length) {
+  struct stat now {};
+  if (report.fd >= 0 && ::fstat(report.fd, &now) == 0 &&
+      static_cast<std::uint64_t>(now.st_size) < report.length) {
     (void)!write(STDOUT_FILENO, bus_error_message, bus_error_length);
     _exit(1);
   }
@@ -52,8 +58,7 @@ void CatchShortenedReport(const std::string& report_name) {
   bus_error_length = std::min(message.size(), sizeof bus_error_message);
   std::memcpy(bus_error_message, message.data(), bus_error_length);
   struct sigaction action {};
-  action.sa_sigaction = OnBusError;
-  action.sa_flags = SA_SIGINFO;
+  action.sa_handler = OnBusError;
   sigemptyset(&action.sa_mask);
   sigaction(SIGBUS, &action, nullptr);
 }

@@ -165,6 +165,7 @@ bool SourceReport::SeekKeyFrom(std::string_view key, std::string_view* line) {
     Rewind();
     return false;
   }
+  last_found_ = next_ - 1;
   return true;
 }
 
@@ -214,6 +215,7 @@ bool SourceReport::SeekTail(std::string_view key, bool rewind_first,
     *line = {};
     return false;
   }
+  last_found_ = next_ - 1;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ class SourceReport {
     while (n < lines_.size() && lines_[n].length > 0) ++n;
     return n - next_;
   }
+  /// The number (from 0) of the line the last successful search found;
+  /// none before any. A stop tells the player where its section was.
+  std::optional<std::size_t> LastFound() const { return last_found_; }
   /// No character left to read (a character 26 ends the report).
   bool AtEndOfReport() const { return next_ >= lines_.size(); }
   void Rewind() { next_ = 0; }
@@ -96,6 +100,7 @@ class SourceReport {
   std::size_t end_ = 0;      // where the lines end: a character 26, or the text's end
   std::vector<Line> lines_;  // up to the first character 26
   std::size_t next_ = 0;     // the line ReadLine gives next
+  std::optional<std::size_t> last_found_;
   // For SeekTail: the numbers of the lines that end in each character,
   // ascending; built at the first search for a key ending in it.
   std::array<std::vector<std::size_t>, 256> by_last_character_;

@@ -1,0 +1,153 @@
+// A folder of reports in one command: the reports among the files named,
+// game by game and turn after turn, each to its own target name.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/convert.h"
+#include "driver/stop.h"
+#include "sections/target_header.h"
+#include "text/numbers.h"
+#include "text/report_repair.h"
+
+namespace turnconv {
+
+namespace {
+
+void SayLine(Output& console, std::string_view text) {
+  console.Write(text);
+  console.Write("\r\n");
+}
+
+struct FoundReport {
+  std::string name;
+  ReportHeader header;
+  // The bytes as the game wrote them, in brief, to tell two reports of one
+  // turn apart without keeping every report in memory.
+  std::uint64_t fingerprint = 0;
+  std::size_t size = 0;
+};
+
+// FNV-1a: two reports of one turn that differ anywhere differ here.
+std::uint64_t Fingerprint(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+  return hash;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// What a file that is no report to convert is, for the line that passes
+// over it.
+std::string WhatItIs(const std::string& name, std::string_view bytes) {
+  if (const auto game = ConvertedReportGame(bytes)) return "a converted report of " + *game;
+  if (EndsWith(name, ".map")) return "a map file";
+  if (EndsWith(name, ".map.bak")) return "the backup of a map file";
+  if (EndsWith(name, ".map.lock")) return "the lock file of a map file";
+  if (name.find(".map.tmp-") != std::string::npos) return "a temporary file of a map file";
+  return "not a Trevalor report";
+}
+
+std::string TurnOf(const FoundReport& report) {
+  return report.header.game_name + " turn " + IntToText(report.header.turn_number);
+}
+
+}  // namespace
+
+int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
+                  Workspace& workspace, Output& console, std::istream& input,
+                  const ConversionOptions& options) {
+  if (files.empty()) {
+    for (const std::string& line : StopMessage(1)) SayLine(console, line);
+    SayLine(console, StopExplanation(StopRun{1}, {}));
+    console.Flush();
+    return StopExitStatus(1);
+  }
+  bool failed = false;
+  // Every game's reports, by game name; each game's in turn order.
+  std::map<std::string, std::vector<FoundReport>> games;
+  for (const std::string& name : files) {
+    if (workspace.Kind(name) == FileKind::kDirectory) {
+      if (!quiet) SayLine(console, "Passed over " + name + ": a folder");
+      continue;
+    }
+    FileBytes file;
+    int error_number = 0;
+    const ReadStatus read = workspace.MapFile(name, &file, &error_number);
+    if (read != ReadStatus::kOk) {
+      SayLine(console, name + " cannot be read: " +
+                           std::strerror(read == ReadStatus::kMissing ? ENOENT : error_number));
+      failed = true;
+      continue;
+    }
+    std::string repaired;
+    std::string_view bytes = file.bytes;
+    if (RepairReport(bytes, &repaired).outcome == ReportRepair::Outcome::kRepaired)
+      bytes = repaired;
+    FoundReport report{name, {}, Fingerprint(bytes), bytes.size()};
+    if (!ReadReportHeader(bytes, &report.header)) {
+      if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatItIs(name, bytes));
+      continue;
+    }
+    games[report.header.game_name].push_back(std::move(report));
+  }
+
+  // Two different reports of one turn: which is right is the player's to
+  // say, before anything is written.
+  std::size_t total = 0;
+  for (auto& [game, reports] : games) {
+    std::stable_sort(reports.begin(), reports.end(), [](const FoundReport& a, const FoundReport& b) {
+      return a.header.turn_number < b.header.turn_number;
+    });
+    std::vector<FoundReport> kept;
+    for (FoundReport& report : reports) {
+      if (!kept.empty() && kept.back().header.turn_number == report.header.turn_number) {
+        if (kept.back().fingerprint != report.fingerprint || kept.back().size != report.size) {
+          SayLine(console, kept.back().name + " and " + report.name + " are two different "
+                           "reports of " + TurnOf(report) + "; keep the right one and run "
+                           "again. Nothing was written.");
+          console.Flush();
+          return 1;
+        }
+        if (!quiet) SayLine(console, "Passed over " + report.name + ": the same as " +
+                                         kept.back().name);
+        continue;
+      }
+      kept.push_back(std::move(report));
+    }
+    reports = std::move(kept);
+    total += reports.size();
+  }
+
+  std::size_t done = 0;
+  for (auto& [game, reports] : games) {
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      const FoundReport& report = reports[i];
+      const std::string place = "[" + std::to_string(++done) + "/" + std::to_string(total) + "] ";
+      SayLine(console, place + TurnOf(report) + ": " + report.name);
+      ReportRequest request;
+      request.source_name = report.name;
+      request.quiet = quiet;
+      request.force = force;
+      if (ConvertReport(request, workspace, console, input, options) == 0) continue;
+      failed = true;
+      std::string left;
+      for (std::size_t j = i + 1; j < reports.size(); ++j)
+        left += (left.empty() ? "" : ", ") + reports[j].name;
+      SayLine(console, place + TurnOf(report) + ": " + report.name + " did not convert" +
+                           (left.empty() ? "." : "; the later turns of " + game + " are left "
+                                                 "as they are: " + left + "."));
+      done += reports.size() - i - 1;
+      break;
+    }
+  }
+  console.Flush();
+  return failed ? 1 : 0;
+}
+
+}  // namespace turnconv
