@@ -323,6 +323,12 @@ void RunSections(Run& run) {
 
 }  // namespace
 
+std::string DefaultTargetName(const ReportHeader& header) {
+  const std::string prefix = header.own_race_name.substr(0, 5);
+  const std::string name = prefix + IntToTextPadded(header.turn_number, 3, '0') + ".rep";
+  return UsableFileName(prefix, name) ? name : "";
+}
+
 bool ReadReportHeader(std::string_view report, ReportHeader* header) {
   SourceReport source(report, nullptr);
   return FindHeaderLine(source, header);
@@ -417,9 +423,8 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     if (target_given) {
       target_name = request.target_name;
     } else {
-      const std::string prefix = run->own_race_name.substr(0, 5);
-      target_name = prefix + IntToTextPadded(run->turn_number, 3, '0') + ".rep";
-      if (!UsableFileName(prefix, target_name))
+      target_name = DefaultTargetName({run->game_name, run->own_race_name, run->turn_number});
+      if (target_name.empty())
         throw Refusal("The race name \"" + run->own_race_name +
                       "\" in the report header cannot name the target report: " + kNameRule +
                       ". Give the target name as the second argument. Nothing was written.");

@@ -42,6 +42,11 @@ struct ReportHeader {
   std::int16_t turn_number = 0;
 };
 
+/// The target name of a report when none is given: the first 5 characters
+/// of the race, the turn in at least 3 digits and ".rep". Empty when the
+/// race's characters cannot name a file.
+std::string DefaultTargetName(const ReportHeader& header);
+
 /// Looks for the header line as a conversion does, from the first line on;
 /// false when the report has none (a conversion stops with code 3).
 bool ReadReportHeader(std::string_view report, ReportHeader* header);

@@ -57,6 +57,20 @@ std::string TurnOf(const FoundReport& report) {
   return report.header.game_name + " turn " + IntToText(report.header.turn_number);
 }
 
+// Two games of one race in one folder give their reports of one turn one
+// default name: where another game's converted report holds it, this
+// game's report gets a name of its own, with its game in it.
+std::string FolderTarget(const FoundReport& report, Workspace& workspace) {
+  const std::string plain = DefaultTargetName(report.header);
+  if (plain.empty()) return "";  // the conversion refuses the race name
+  std::string start;
+  int error_number = 0;
+  if (workspace.ReadStart(plain, 4096, &start, &error_number) != ReadStatus::kOk) return "";
+  const auto game = ConvertedReportGame(start);
+  if (!game || *game == report.header.game_name) return "";
+  return plain.substr(0, plain.size() - 4) + "-" + report.header.game_name + ".rep";
+}
+
 }  // namespace
 
 int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
@@ -132,6 +146,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
       SayLine(console, place + TurnOf(report) + ": " + report.name);
       ReportRequest request;
       request.source_name = report.name;
+      request.target_name = FolderTarget(report, workspace);
       request.quiet = quiet;
       request.force = force;
       if (ConvertReport(request, workspace, console, input, options) == 0) continue;
