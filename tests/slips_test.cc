@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -166,6 +168,23 @@ TEST(SlipsTest, ALockFileThatCannotBeLockedStopsEveryRun) {
     EXPECT_FALSE(dir.Exists("Kestrel4.map.bak"));
     EXPECT_FALSE(dir.Exists("t0.out"));
   }
+}
+
+// A folder that cannot be written is named as such, before the prompt.
+TEST(SlipsTest, AFolderThatCannotBeWrittenIsNamedBeforeThePrompt) {
+  MemoryWorkspace workspace;
+  workspace.files = {{"turn1.rep", Example("turn1.rep")}};
+  workspace.failing_locks = {{"Kestrel4.map.lock", EACCES}};
+  StringOutput console;
+  std::istringstream in("160\n");
+  EXPECT_EQ(RunConversion({"turn1.rep"}, workspace, console, in), 1);
+  EXPECT_NE(console.text().find("The folder . cannot be written (" +
+                                std::string(std::strerror(EACCES)) +
+                                "): the map file of Kestrel4 and its lock are kept there."),
+            std::string::npos)
+      << console.text();
+  EXPECT_EQ(console.text().find("galaxy size"), std::string::npos);
+  EXPECT_EQ(workspace.files.size(), 1u);
 }
 
 TEST(SlipsTest, AFirstRunBesideAnotherFoldersMapSaysWhereItIs) {

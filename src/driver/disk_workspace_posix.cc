@@ -322,8 +322,10 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A link in the lock's place is not followed: it could lead anywhere.
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES)  // another player's lock file: reading is enough
+    if (fd < 0 && errno == EACCES) {  // another player's lock file: reading is enough
       fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) errno = EACCES;  // none, in a folder we may not write
+    }
     if (fd < 0) {
       *error_number = errno;
       return LockStatus::kFailed;

@@ -1,5 +1,6 @@
 #include "driver/game_files.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "catalogue/catalogue.h"
@@ -45,6 +46,15 @@ void GameFiles::Lock(Output& console, bool quiet) {
   // Any lock file but one on a file system without locks must be one the
   // run can lock: converting on without it would let two runs lose each
   // other's planets.
+  if (status == LockStatus::kFailed && workspace_.Kind(lock_) == FileKind::kMissing &&
+      (error_number == EACCES || error_number == EPERM || error_number == EROFS)) {
+    const std::size_t slash = lock_.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "." : lock_.substr(0, slash);
+    throw Refusal("The folder " + folder + " cannot be written (" +
+                  std::strerror(error_number) + "): the map file of " + game_name_ +
+                  " and its lock are kept there. Convert in a folder that you may write. "
+                  "Nothing was written.");
+  }
   if (status == LockStatus::kFailed)
     throw Refusal("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
                   std::to_string(error_number) + "). The lock file keeps two conversions of " +

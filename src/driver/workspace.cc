@@ -171,8 +171,8 @@ void MemoryWorkspace::Remove(const std::string& name) {
 LockStatus MemoryWorkspace::Lock(const std::string& name, bool wait,
                                  std::unique_ptr<FileLock>* lock, int* error_number) {
   *error_number = 0;
-  if (failing_locks.count(name) > 0) {
-    *error_number = EISDIR;
+  if (const auto failing = failing_locks.find(name); failing != failing_locks.end()) {
+    *error_number = failing->second;
     return LockStatus::kFailed;
   }
   if (locks_unavailable) {

@@ -151,8 +151,9 @@ class MemoryWorkspace : public Workspace {
   std::set<std::string> busy_locks;
   /// No lock can be had: the file system has none.
   bool locks_unavailable = false;
-  /// Lock files that cannot be opened (a directory, say).
-  std::set<std::string> failing_locks;
+  /// Lock files that cannot be opened, with the error each gives (EISDIR
+  /// for a directory, EACCES in a folder that cannot be written).
+  std::map<std::string, int> failing_locks;
   /// Every call that changes a file, puts one on the disk or locks, in
   /// order: "create <name>" (for a target: also when it existed),
   /// "truncate <name>", "write <name>", "sync <name>", "close <name>",
