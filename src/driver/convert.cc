@@ -33,6 +33,7 @@ void SayHelp(Output& console) {
   for (const char* line : {
            "USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
            "      turnconv.exe [-q] [--force] [--] <rep.rep> [<outrep.rep>]",
+           "      turnconv.exe [-q] [--force] --all <file>...",
            "      turnconv.exe --help | --version",
            "",
            "Reads the Trevalor turn report <rep.rep> and writes the KOVA report of the",
@@ -44,6 +45,9 @@ void SayHelp(Output& console) {
            "  -q, --quiet  no banner, progress or closing lines: a run that succeeds",
            "               prints nothing; the galaxy-size prompt, stops and errors",
            "               are still shown",
+           "  --all        converts every report among the files named (turnconv --all",
+           "               *), game by game in turn order, each to its own name, and",
+           "               passes over the other files",
            "  --force      converts a report that looks folded, cut or quoted, and",
            "               replaces a target file that is not a converted report",
            "  -h, --help   this help",
