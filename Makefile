@@ -153,10 +153,13 @@ deb:
 # and emscripten besides (see windows and web); runs no test, so run
 # .ci/run on the same commit first.
 DIST ?= dist
+# The version that project() in CMakeLists.txt gives: the Windows build
+# directory may still hold the ZIP of an older one.
+VERSION := $(shell sed -n 's/^project.turnconv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist: deb package-windows web
 	rm -rf $(DIST) && mkdir -p $(DIST)
-	cp $(DEB_BUILD)/turnconv_*.deb $(DIST)/
-	cp $(WINDOWS_BUILD)/turnconv-*-win64.zip $(DIST)/
-	cp $(WEB_BUILD)/turnconv.html $(DIST)/
+	cp $(DEB_BUILD)/turnconv_$(VERSION)-*.deb $(DIST)/
+	cp $(WINDOWS_BUILD)/turnconv-$(VERSION)-win64.zip $(DIST)/
+	cp $(WEB_BUILD)/turnconv.html $(DIST)/turnconv-$(VERSION).html
 	cd $(DIST) && sha256sum -- * >SHA256SUMS
 	@echo "The release files: $(abspath $(DIST))/"; cat $(DIST)/SHA256SUMS
