@@ -114,6 +114,20 @@ else()
       "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
       "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 
+  # A statically linked binary is one that Debian's updates of the C and
+  # C++ libraries never reach; cpack says so, and make deb links them
+  # shared.
+  get_target_property(TURNCONV_LINK_OPTIONS turnconv LINK_OPTIONS)
+  if("-static" IN_LIST TURNCONV_LINK_OPTIONS)
+    set(CPACK_PROJECT_CONFIG_FILE ${TURNCONV_DEBIAN_FILES}/static-warning.cmake)
+    file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+         "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
+         "  message(WARNING \"turnconv is linked statically in this build, which lintian \"\n"
+         "          \"refuses in a Debian package: make deb builds the package linked against \"\n"
+         "          \"the shared libraries (-DTURNCONV_STATIC=OFF).\")\n"
+         "endif()\n")
+  endif()
+
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${TURNCONV_DEB_REVISION})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TURNCONV_MAINTAINER}")
