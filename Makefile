@@ -8,7 +8,7 @@ EXAMPLE_DIR ?= /tmp/turnconv-example
 CMAKE_FLAGS ?=
 DEPS = tools/install-deps
 
-.PHONY: all build program test sanitize tsan example clean web
+.PHONY: all build program test sanitize tsan example clean web deb dist
 
 all: build
 
@@ -58,7 +58,7 @@ example: program
 	@echo "Expected results: examples/expected/turn1/"
 
 clean:
-	rm -rf build
+	rm -rf build dist
 
 # The page: one HTML file, $(WEB_BUILD)/turnconv.html, that converts reports
 # in the browser (packages emscripten and node-acorn; Debian's emscripten
@@ -130,3 +130,36 @@ fuzz:
 # bench/RESULTS.md.
 bench: build
 	python3 bench/run_bench.py --binary $(BUILD)/turnconv
+
+# The Debian package, built as Debian builds one: the compiler and linker
+# flags from dpkg-buildflags (hardening included) and no flags of the build
+# type's own; the C and C++ libraries linked as shared libraries, which
+# Debian updates for every program at once; no tests. cpack strips the
+# binary. The package lands in $(DEB_BUILD)/, lintian checks it.
+DEB_BUILD ?= build/deb
+deb:
+	$(DEPS) package
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+	  -DTURNCONV_STATIC=OFF $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/turnconv_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error,warning $(DEB_BUILD)/turnconv_*.deb
+
+# Everything that a release hands out, in dist/: the Debian package, the
+# Windows ZIP and the page, and SHA256SUMS over the three. Needs mingw-w64
+# and emscripten besides (see windows and web); runs no test, so run
+# .ci/run on the same commit first.
+DIST ?= dist
+# The version that project() in CMakeLists.txt gives: the Windows build
+# directory may still hold the ZIP of an older one.
+VERSION := $(shell sed -n 's/^project.turnconv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist: deb package-windows web
+	rm -rf $(DIST) && mkdir -p $(DIST)
+	cp $(DEB_BUILD)/turnconv_$(VERSION)-*.deb $(DIST)/
+	cp $(WINDOWS_BUILD)/turnconv-$(VERSION)-win64.zip $(DIST)/
+	cp $(WEB_BUILD)/turnconv.html $(DIST)/turnconv-$(VERSION).html
+	cd $(DIST) && sha256sum -- * >SHA256SUMS
+	@echo "The release files: $(abspath $(DIST))/"; cat $(DIST)/SHA256SUMS
