@@ -131,30 +131,44 @@ std::string DirectoryOf(const std::string& name) {
 
 }  // namespace
 
-ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number, std::size_t limit) {
-  // Never waits on a FIFO: it is not read at all.
+namespace {
+
+// Opens a regular file to read, never waiting on a FIFO (it is not read at
+// all); gives -1 and how it failed otherwise.
+int OpenRegular(const std::string& name, struct stat* status, ReadStatus* failure,
+                int* error_number) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    return -1;
   }
+  const bool known = ::fstat(fd, status) == 0;
+  if (!known || !S_ISREG(status->st_mode)) {
+    *error_number = !known ? errno : S_ISDIR(status->st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    *failure = ReadStatus::kFailed;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
+                                   int* error_number, std::size_t limit) {
   struct stat status {};
-  bool ok = ::fstat(fd, &status) == 0;
-  if (ok && !S_ISREG(status.st_mode)) {
-    ok = false;
-    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-  }
-  if (ok && static_cast<std::uint64_t>(status.st_size) > limit) {
+  ReadStatus failure = ReadStatus::kFailed;
+  const int fd = OpenRegular(name, &status, &failure, error_number);
+  if (fd < 0) return failure;
+  if (static_cast<std::uint64_t>(status.st_size) > limit) {
     ::close(fd);
     *error_number = EFBIG;
     return ReadStatus::kTooLarge;
   }
-  if (ok) {
-    const std::size_t expected =
-        status.st_size > 0 && status.st_size < (off_t{1} << 30) ? status.st_size : 1 << 16;
-    ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
-  }
+  const std::size_t expected =
+      status.st_size > 0 && status.st_size < (off_t{1} << 30) ? status.st_size : 1 << 16;
+  const bool ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   *error_number = ok ? 0 : errno;
   ::close(fd);
   if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
@@ -163,20 +177,14 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
 
 ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
                                     std::string* contents, int* error_number) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-  }
   struct stat status {};
-  bool ok = ::fstat(fd, &status) == 0;
-  if (ok && !S_ISREG(status.st_mode)) {
-    ok = false;
-    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-  }
+  ReadStatus failure = ReadStatus::kFailed;
+  const int fd = OpenRegular(name, &status, &failure, error_number);
+  if (fd < 0) return failure;
   contents->assign(size, '\0');
   std::size_t filled = 0;
-  while (ok && filled < size) {
+  bool ok = true;
+  while (filled < size) {
     const ssize_t n = ::read(fd, contents->data() + filled, size - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;

@@ -189,30 +189,44 @@ class WindowsLock : public FileLock {
 
 }  // namespace
 
-ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number, std::size_t limit) {
+namespace {
+
+// Opens a regular file to read; gives -1 and how it failed otherwise.
+int OpenRegular(const std::string& name, struct _stat64* status, ReadStatus* failure,
+                int* error_number) {
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
     *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    return -1;
   }
+  const bool known = _fstat64(fd, status) == 0;
+  if (!known || (status->st_mode & _S_IFMT) != _S_IFREG) {
+    *error_number = !known ? errno : (status->st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+    _close(fd);
+    *failure = ReadStatus::kFailed;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
+                                   int* error_number, std::size_t limit) {
   struct _stat64 status {};
-  bool ok = _fstat64(fd, &status) == 0;
-  if (ok && (status.st_mode & _S_IFMT) != _S_IFREG) {
-    ok = false;
-    errno = (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
-  }
-  if (ok && static_cast<std::uint64_t>(status.st_size) > limit) {
+  ReadStatus failure = ReadStatus::kFailed;
+  const int fd = OpenRegular(name, &status, &failure, error_number);
+  if (fd < 0) return failure;
+  if (static_cast<std::uint64_t>(status.st_size) > limit) {
     _close(fd);
     *error_number = EFBIG;
     return ReadStatus::kTooLarge;
   }
-  if (ok) {
-    const std::size_t expected =
-        status.st_size > 0 && status.st_size < (1LL << 30) ? status.st_size : 1 << 16;
-    ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
-  }
+  const std::size_t expected =
+      status.st_size > 0 && status.st_size < (1LL << 30) ? status.st_size : 1 << 16;
+  const bool ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   *error_number = ok ? 0 : errno;
   _close(fd);
   if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
@@ -221,24 +235,16 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
 
 ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
                                     std::string* contents, int* error_number) {
-  int fd = -1;
-  if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-  }
   struct _stat64 status {};
-  bool ok = _fstat64(fd, &status) == 0;
-  if (ok && (status.st_mode & _S_IFMT) != _S_IFREG) {
-    ok = false;
-    errno = (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
-  }
+  ReadStatus failure = ReadStatus::kFailed;
+  const int fd = OpenRegular(name, &status, &failure, error_number);
+  if (fd < 0) return failure;
   contents->assign(size, '\0');
-  int n = ok ? _read(fd, contents->data(), static_cast<unsigned>(size)) : 0;
-  if (n < 0) ok = false;
+  const int n = _read(fd, contents->data(), static_cast<unsigned>(size));
   contents->resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  *error_number = ok ? 0 : errno;
+  *error_number = n < 0 ? errno : 0;
   _close(fd);
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+  return n < 0 ? ReadStatus::kFailed : ReadStatus::kOk;
 }
 
 std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
