@@ -1,10 +1,24 @@
 #include "text/fast_reals.h"
 
 #include <bit>
+#include <cfloat>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
 #include "text/line_buffer.h"
+
+// The quick routes rest on doubles that are IEEE 754 binary64 and on every
+// operation rounded to one, as written: a build that breaks either would
+// give other bytes without a word, so it does not build.
+#if defined(__FAST_MATH__)
+#error "the report arithmetic needs exact rounding at every step: build without -ffast-math"
+#endif
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "the report arithmetic needs doubles evaluated as doubles (FLT_EVAL_METHOD 0)"
+#endif
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53,
+              "the report arithmetic needs IEEE 754 binary64 doubles");
 
 namespace turnconv {
 
