@@ -79,6 +79,8 @@ if(NOT WIN32)  # the Windows layout is in cmake/windows.cmake
 
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${TURNCONV_DEBIAN_FILES}/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Beside the README, so that its links to them hold where it is installed.
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/examples/turn1.rep
                 ${CMAKE_CURRENT_SOURCE_DIR}/examples/turn2.rep
                 ${CMAKE_CURRENT_SOURCE_DIR}/examples/galaxy-size.txt

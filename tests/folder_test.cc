@@ -168,3 +168,26 @@ TEST(FolderTest, AFailedReportStopsItsGameAndTheOthersGoOn) {
 
 }  // namespace
 }  // namespace turnconv
+
+#ifdef _WIN32
+#include "driver/windows_names.h"
+
+namespace turnconv {
+namespace {
+
+// The Windows prompt hands `*` on as it stands: the program names the files
+// it stands for, as a shell would.
+TEST(FolderTest, WildcardsNameTheFilesOfTheirFolderOnWindows) {
+  testing::ScratchDir dir("wildcards");
+  for (const char* name : {"b.rep", "a.rep", "c.txt", ".hidden.rep"}) dir.Write(name, "x");
+  const std::string folder = dir.path().string() + "\\";
+  EXPECT_EQ(ExpandWildcards(folder + "*.rep"),
+            (std::vector<std::string>{folder + "a.rep", folder + "b.rep"}));
+  EXPECT_EQ(ExpandWildcards(folder + "*").size(), 3u);
+  EXPECT_EQ(ExpandWildcards(folder + "*.map"), std::vector<std::string>{folder + "*.map"});
+  EXPECT_EQ(ExpandWildcards("turn1.rep"), std::vector<std::string>{"turn1.rep"});
+}
+
+}  // namespace
+}  // namespace turnconv
+#endif

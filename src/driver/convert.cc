@@ -180,8 +180,8 @@ std::optional<std::string> TargetRefusal(std::string_view start, const std::stri
   if (ReadReportHeader(start, &header))
     return "The target " + target_name + " is a report still to convert (game " +
            header.game_name + ", turn " + IntToText(header.turn_number) +
-           "), not a converted one. To convert several reports, run turnconv once for each, "
-           "turn after turn. Nothing was written.";
+           "), not a converted one. To convert several reports, name them all after --all "
+           "(turnconv --all *.rep). Nothing was written.";
   if (EndsWith(target_name, ".map") || EndsWith(target_name, ".map.bak"))
     return "The target " + target_name + " is a map file, not a converted report; give "
            "another target name. Nothing was written.";

@@ -15,6 +15,7 @@
 // workspace's own CreateFile.
 #undef CreateFile
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -59,6 +60,27 @@ std::vector<std::string> Utf8Arguments(int argc, const wchar_t* const* argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8Name(argv[i]));
   return args;
+}
+
+std::vector<std::string> ExpandWildcards(const std::string& pattern) {
+  if (pattern.find_first_of("*?") == std::string::npos) return {pattern};
+  const std::size_t slash = pattern.find_last_of("/\\:");
+  const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+  if (folder.find_first_of("*?") != std::string::npos) return {pattern};
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WideName(pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {pattern};
+  do {
+    const std::string name = Utf8Name(found.cFileName);
+    // Hidden entries and the folder's own links, as a shell leaves them out.
+    if (name.empty() || name[0] == '.' || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+    names.push_back(folder + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  if (names.empty()) return {pattern};
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::wstring FoldedName(std::wstring name) {

@@ -99,7 +99,21 @@ extern "C" int wmain(int argc, wchar_t** argv) {
   // The console lines end with CR LF already; a text-mode stdout would
   // make each of them CR CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
-  return Convert(turnconv::Utf8Arguments(argc, argv));
+  std::vector<std::string> args = turnconv::Utf8Arguments(argc, argv);
+  // The prompt hands `*` on as it stands; a folder of reports is named so.
+  if (turnconv::ParseCommandLine(args).all) {
+    std::vector<std::string> expanded;
+    bool names_only = false;
+    for (const std::string& arg : args) {
+      if (arg == "--") names_only = true;
+      const bool option = !names_only && arg.size() > 1 && arg[0] == '-';
+      for (const std::string& name : option ? std::vector<std::string>{arg}
+                                            : turnconv::ExpandWildcards(arg))
+        expanded.push_back(name);
+    }
+    args = std::move(expanded);
+  }
+  return Convert(args);
 }
 #else
 int main(int argc, char** argv) {

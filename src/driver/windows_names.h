@@ -25,6 +25,12 @@ std::string Utf8Name(std::wstring_view name);
 /// The arguments of wmain after the program's own name, in UTF-8.
 std::vector<std::string> Utf8Arguments(int argc, const wchar_t* const* argv);
 
+/// The names that `pattern`'s `*` and `?` stand for in its folder, in
+/// name order, as a Unix shell gives them (the Windows prompt does not):
+/// `turnconv --all *` names every file of the folder. A name without them,
+/// or one that matches nothing, stands for itself.
+std::vector<std::string> ExpandWildcards(const std::string& pattern);
+
 /// `name` with its letters in one case: Windows takes "Spiel-Ü.map" and
 /// "spiel-ü.map" for one file.
 std::wstring FoldedName(std::wstring name);
