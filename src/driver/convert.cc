@@ -64,38 +64,6 @@ void SayHelp(Output& console) {
     SayLine(console, line);
 }
 
-// A name taken from the report must stay a plain file name in the working
-// directory. On Windows a ':' also names a drive or a stream, and a device
-// name (NUL, CON, COM1, ...) before the first '.' opens the device whatever
-// follows it.
-#ifdef _WIN32
-constexpr const char* kNameRule =
-    "it holds '/', '\\', ':' or a control character, or names a device";
-
-bool IsDeviceName(std::string_view file_name) {
-  std::string stem(file_name.substr(0, file_name.find('.')));
-  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
-    if (stem == device) return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-#else
-constexpr const char* kNameRule = "it holds '/', '\\' or a control character";
-#endif
-
-/// `part` is the piece of `file_name` taken from the report.
-bool UsableFileName(std::string_view part, std::string_view file_name) {
-  for (char c : part)
-    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
-#ifdef _WIN32
-  if (part.find(':') != std::string_view::npos || IsDeviceName(file_name)) return false;
-#else
-  (void)file_name;
-#endif
-  return true;
-}
-
 void SayIoError(Output& console, const IoError& error) {
   SayLine(console, std::string("I/O error: ") + error.what() + ": " +
                        std::strerror(error.error_number()) + " (error " +
@@ -330,7 +298,7 @@ void RunSections(Run& run) {
 std::string DefaultTargetName(const ReportHeader& header) {
   const std::string prefix = header.own_race_name.substr(0, 5);
   const std::string name = prefix + IntToTextPadded(header.turn_number, 3, '0') + ".rep";
-  return UsableFileName(prefix, name) ? name : "";
+  return IsPlainFileName(prefix, name) ? name : "";
 }
 
 bool ReadReportHeader(std::string_view report, ReportHeader* header) {
@@ -419,9 +387,9 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     FindHeader(*run, report_bytes);
 
     const bool target_given = !request.target_name.empty();
-    if (!UsableFileName(run->game_name, run->MapFileName()))
+    if (!IsPlainFileName(run->game_name, run->MapFileName()))
       throw Refusal("The game name \"" + run->game_name +
-                    "\" in the report header cannot name the map file: " + kNameRule +
+                    "\" in the report header cannot name the map file: " + kFileNameRule +
                     ". Nothing was written.");
     std::string target_name;
     if (target_given) {
@@ -430,7 +398,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
       target_name = DefaultTargetName({run->game_name, run->own_race_name, run->turn_number});
       if (target_name.empty())
         throw Refusal("The race name \"" + run->own_race_name +
-                      "\" in the report header cannot name the target report: " + kNameRule +
+                      "\" in the report header cannot name the target report: " + kFileNameRule +
                       ". Give the target name as the second argument. Nothing was written.");
     }
     if (workspace.SameFile(source_name, target_name))

@@ -5,34 +5,9 @@
 #include <system_error>
 
 #include "driver/stop.h"
-#ifdef _WIN32
-#include "driver/windows_names.h"
-#endif
 
 namespace turnconv {
 
-namespace {
-
-// On Windows a path made from a narrow string reads the name through the C
-// library's locale, which spells few names outside ASCII; the wide name
-// reaches them all.
-std::filesystem::path PathOf(const std::string& name) {
-#ifdef _WIN32
-  return std::filesystem::path(WideName(name));
-#else
-  return std::filesystem::path(name);
-#endif
-}
-
-std::string NameOf(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return Utf8Name(path.native());
-#else
-  return path.string();
-#endif
-}
-
-}  // namespace
 
 StreamOutput::StreamOutput(std::FILE* file, std::string name, bool owned)
     : file_(file), name_(std::move(name)), owned_(owned) {}
@@ -131,22 +106,5 @@ std::string DiskWorkspace::FollowLinks(const std::string& name) {
   return links == 0 ? name : NameOf(path);
 }
 
-std::string DiskWorkspace::Location(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::path path = PathOf(FollowLinks(name));
-  path = std::filesystem::absolute(path, ec);
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-  const std::filesystem::path location = ec ? path.lexically_normal() : resolved;
-#ifdef _WIN32
-  // Windows file names are the same file whatever their case, and '/'
-  // separates them as '\\' does.
-  std::wstring folded = FoldedName(location.native());
-  for (wchar_t& c : folded)
-    if (c == L'/') c = L'\\';
-  return Utf8Name(folded);
-#else
-  return NameOf(location);
-#endif
-}
 
 }  // namespace turnconv

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace turnconv {
 
 /// Files on disk, all opened in binary mode: line ends are written as they
 /// stand. What differs between systems lies in disk_workspace_posix.cc and
-/// disk_workspace_windows.cc.
+/// disk_workspace_windows.cc, of which CMake builds the system's.
 class DiskWorkspace : public Workspace {
  public:
   ReadStatus ReadFile(const std::string& name, std::string* contents, int* error_number,
@@ -45,6 +46,9 @@ class DiskWorkspace : public Workspace {
   static constexpr std::size_t kLargestReport = std::size_t{256} << 20;
 
  private:
+  /// A name as the system's file functions take it, and back.
+  static std::filesystem::path PathOf(const std::string& name);
+  static std::string NameOf(const std::filesystem::path& path);
   /// A source report read rather than mapped, handed over as `file`; one
   /// read past kLargestReport (`read_error` EFBIG) throws IoError.
   static ReadStatus TakeReadReport(const std::string& name, bool ok, int read_error,

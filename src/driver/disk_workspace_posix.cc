@@ -1,5 +1,5 @@
-// The disk workspace on POSIX systems: descriptors, fsync, flock.
-#ifndef _WIN32
+// The disk workspace on POSIX systems: descriptors, fsync, flock. CMake
+// builds this file or disk_workspace_windows.cc, the one of the system.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -377,6 +379,28 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
   return LockStatus::kFailed;
 }
 
+const char* const kFileNameRule = "it holds '/', '\\' or a control character";
+
+bool IsPlainFileName(std::string_view part, std::string_view) {
+  for (char c : part)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+  return true;
+}
+
+std::filesystem::path DiskWorkspace::PathOf(const std::string& name) {
+  return std::filesystem::path(name);
+}
+
+std::string DiskWorkspace::NameOf(const std::filesystem::path& path) { return path.string(); }
+
+std::string DiskWorkspace::Location(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path path = PathOf(FollowLinks(name));
+  path = std::filesystem::absolute(path, ec);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  return NameOf(ec ? path.lexically_normal() : resolved);
+}
+
 MappedRange LastMappedReport() { return MappedRange{mapped_start, mapped_length, mapped_fd}; }
 
 std::optional<FileId> StandardStreamFile(int stream) {
@@ -395,4 +419,3 @@ void OpenClosedStandardStreams() {
 }
 
 }  // namespace turnconv
-#endif  // _WIN32

@@ -1,7 +1,7 @@
 // The disk workspace on Windows: C runtime descriptors for reading and the
 // temporary file, the system's calls for renaming and locking, all through
-// their wide forms (see windows_names.h).
-#ifdef _WIN32
+// their wide forms (see windows_names.h). CMake builds this file or
+// disk_workspace_posix.cc, the one of the system.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -401,6 +404,55 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
 
 void OpenClosedStandardStreams() {}
 
+const char* const kFileNameRule =
+    "it holds '/', '\\', ':' or a control character, or names a device";
+
+namespace {
+
+// A device name (NUL, CON, COM1, ...) before the first '.' opens the device
+// whatever follows it.
+bool IsDeviceName(std::string_view file_name) {
+  std::string stem(file_name.substr(0, file_name.find('.')));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (stem == device) return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+}  // namespace
+
+bool IsPlainFileName(std::string_view part, std::string_view file_name) {
+  for (char c : part)
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) return false;
+  return !IsDeviceName(file_name);
+}
+
+// A path made from a narrow string reads the name through the C library's
+// locale, which spells few names outside ASCII; the wide name reaches them
+// all.
+std::filesystem::path DiskWorkspace::PathOf(const std::string& name) {
+  return std::filesystem::path(WideName(name));
+}
+
+std::string DiskWorkspace::NameOf(const std::filesystem::path& path) {
+  return Utf8Name(path.native());
+}
+
+std::string DiskWorkspace::Location(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path path = PathOf(FollowLinks(name));
+  path = std::filesystem::absolute(path, ec);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+  const std::filesystem::path location = ec ? path.lexically_normal() : resolved;
+  // Windows file names are the same file whatever their case, and '/'
+  // separates them as '\\' does.
+  std::wstring folded = FoldedName(location.native());
+  for (wchar_t& c : folded)
+    if (c == L'/') c = L'\\';
+  return Utf8Name(folded);
+}
+
 // Reports are read, never mapped, here.
 MappedRange LastMappedReport() { return {}; }
 
@@ -412,4 +464,3 @@ std::optional<FileId> StandardStreamFile(int stream) {
 }
 
 }  // namespace turnconv
-#endif  // _WIN32

@@ -61,6 +61,14 @@ class TemporaryFile {
   virtual void Close() = 0;
 };
 
+/// A name taken from a report must stay a plain file name in the working
+/// directory: `part` is the piece of `file_name` that came from the report.
+/// What a plain name is depends on the system (on Windows a ':' names a
+/// drive or a stream, and a device name opens the device); each system's
+/// workspace file defines it. kFileNameRule says it as a clause.
+bool IsPlainFileName(std::string_view part, std::string_view file_name);
+extern const char* const kFileNameRule;
+
 /// A target report opened for writing with its old bytes still in it:
 /// the run looks at what it is before it cuts it, and a run that fails
 /// before then leaves it as it was.
