@@ -233,6 +233,12 @@ TEST(OddFilesTest, ConsoleIntoTheGamesFilesIsRefused) {
     EXPECT_EQ(dir.Read(file), before);
     EXPECT_EQ(dir.Read("Nova9.map"), map);
     EXPECT_FALSE(dir.Exists("out.rep"));
+    // A folder's conversion too, before its first line.
+    const auto folder = Shell(dir, std::string("\"$T\" --all in2.rep notes.txt >> ") + file);
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.console.find("The console output goes to "), std::string::npos)
+        << folder.console;
+    EXPECT_EQ(dir.Read(file), before);
     const auto errors = Shell(dir, std::string("\"$T\" in2.rep out.rep 2>> ") + file);
     EXPECT_EQ(errors.status, 1);
     EXPECT_NE(errors.console.find("The error output goes to "), std::string::npos)

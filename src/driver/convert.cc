@@ -192,6 +192,31 @@ std::optional<std::string> ConsoleInGameFiles(GameFiles& game, Workspace& worksp
   return std::nullopt;
 }
 
+}  // namespace
+
+bool ConsoleIsAGameFile(GameFiles& game, Workspace& workspace, Output& console,
+                        const ConversionOptions& options) {
+  if (const auto what = ConsoleInGameFiles(game, workspace, options.console_file)) {
+    console.Discard();  // the banner too: not one byte goes into the game's file
+    if (options.error_console != nullptr &&
+        !ConsoleInGameFiles(game, workspace, options.error_file)) {
+      SayLine(*options.error_console,
+              "The console output goes to " + *what + "; send it elsewhere. Nothing was written.");
+      options.error_console->Flush();
+    }
+    return true;
+  }
+  if (const auto what = ConsoleInGameFiles(game, workspace, options.error_file)) {
+    SayLine(console, "The error output goes to " + *what + "; send it elsewhere. Nothing was "
+                     "written.");
+    console.Flush();
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 // A game's first run here while the report's own folder holds the game's
 // map: the player most likely started in the wrong folder.
 void SayMapBesideReport(Workspace& workspace, Output& console, const std::string& source_name,
@@ -407,18 +432,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
                     "was written.");
     game = std::make_unique<GameFiles>(workspace, run->game_name, run->MapFileName());
     RefuseGameFiles(*game, workspace, source_name, target_name);
-    if (const auto what = ConsoleInGameFiles(*game, workspace, options.console_file)) {
-      console.Discard();  // the banner too: not one byte goes into the game's file
-      if (options.error_console != nullptr && !ConsoleInGameFiles(*game, workspace, options.error_file)) {
-        SayLine(*options.error_console, "The console output goes to " + *what +
-                                            "; send it elsewhere. Nothing was written.");
-        options.error_console->Flush();
-      }
-      return 1;
-    }
-    if (const auto what = ConsoleInGameFiles(*game, workspace, options.error_file))
-      throw Refusal("The error output goes to " + *what + "; send it elsewhere. Nothing was "
-                    "written.");
+    if (ConsoleIsAGameFile(*game, workspace, console, options)) return 1;
     console.Flush();
     if (!request.force) RefuseTargetByName(workspace, target_name, run->game_name);
 

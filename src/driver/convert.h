@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/galaxy_view.h"
+#include "driver/game_files.h"
 #include "driver/output.h"
 #include "driver/workspace.h"
 
@@ -71,6 +72,12 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
 int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
                   Workspace& workspace, Output& console, std::istream& input,
                   const ConversionOptions& options = {});
+
+/// True, when the console or the error output is one of `game`'s files
+/// (`>> Nova9.map`), after saying so where it can without writing into it:
+/// the run must then write nothing.
+bool ConsoleIsAGameFile(GameFiles& game, Workspace& workspace, Output& console,
+                        const ConversionOptions& options);
 
 /// Runs the converter on `args` (the command-line arguments after the
 /// program name) and gives the exit status. All files go through

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/convert.h"
+#include "driver/game_files.h"
 #include "driver/stop.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
@@ -109,6 +110,16 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
       continue;
     }
     games[report.header.game_name].push_back(std::move(report));
+  }
+
+  // Not one line into a game's own files, whatever comes next.
+  for (const auto& [game, reports] : games) {
+    try {
+      GameFiles game_files(workspace, game, game + ".map");
+      if (ConsoleIsAGameFile(game_files, workspace, console, options)) return 1;
+    } catch (const IoError&) {
+      // Links that loop: the game's own conversion says so.
+    }
   }
 
   // Two different reports of one turn: which is right is the player's to
