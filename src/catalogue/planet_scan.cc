@@ -76,7 +76,7 @@ void SurveyPlanets(Run& run) {
     run.Prompt("Please specify galaxy size (if you aren't sure type 0 now):");
     std::string reply;
     if (!run.ReadConsoleLine(&reply)) FatalStop(0);
-    size = GalaxySizeOfReply(reply);
+    size = static_cast<std::int32_t>(GalaxySizeOfReply(reply));
     if (size == 0) FatalStop(0);
     if (size > 0) break;
     run.Prompt("Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not "

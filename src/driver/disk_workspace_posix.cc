@@ -169,7 +169,9 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
     return ReadStatus::kTooLarge;
   }
   const std::size_t expected =
-      status.st_size > 0 && status.st_size < (off_t{1} << 30) ? status.st_size : 1 << 16;
+      status.st_size > 0 && status.st_size < (off_t{1} << 30)
+          ? static_cast<std::size_t>(status.st_size)
+          : std::size_t{1} << 16;
   const bool ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   *error_number = ok ? 0 : errno;
   ::close(fd);

@@ -35,7 +35,7 @@ struct FoundReport {
 // FNV-1a: two reports of one turn that differ anywhere differ here.
 std::uint64_t Fingerprint(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   return hash;
 }
 

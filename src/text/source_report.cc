@@ -68,8 +68,8 @@ const char* IndexLines(const char* base, const char* to, std::vector<SourceRepor
     std::size_t lead = 0;
     while (lead < length && IsSeparator(p[lead])) ++lead;
     SourceReport::Line line;
-    line.start = static_cast<std::uint64_t>(p - base);
-    line.length = length;
+    line.start = static_cast<std::uint64_t>(p - base) & ((std::uint64_t{1} << 40) - 1);
+    line.length = static_cast<unsigned char>(length);
     line.first = lead < length ? static_cast<unsigned char>(p[lead]) : 0u;
     line.last = length > 0 ? static_cast<unsigned char>(p[length - 1]) : 0u;
     lines->push_back(line);
@@ -105,7 +105,7 @@ void SourceReport::IndexReport() {
 
 bool SourceReport::SkipToText(std::string_view text) {
   const std::string_view all(text_.data(), end_);
-  std::size_t from = next_ < lines_.size() ? lines_[next_].start : end_;
+  std::size_t from = next_ < lines_.size() ? static_cast<std::size_t>(lines_[next_].start) : end_;
   while (true) {
     const std::size_t hit = all.find(text, from);
     if (hit == std::string_view::npos) {
@@ -127,7 +127,7 @@ bool SourceReport::SkipToText(std::string_view text) {
       next_ = lines_.size();
       return false;
     }
-    from = lines_[n + 1].start;
+    from = static_cast<std::size_t>(lines_[n + 1].start);
   }
 }
 
