@@ -1,8 +1,8 @@
 // Report arithmetic must run with a 64-bit significand when the program
-// runs, not only when it is compiled: the hardware's format is fixed by
-// the compiler, but a platform may lower the x87 precision control under
-// the program. Positions read from a report would then land on other 6-byte
-// reals than those in the map file, and planets would lose their numbers.
+// runs, not only when it is compiled, whatever the floating-point settings
+// it runs under. Positions read from a report would otherwise land on other
+// 6-byte reals than those in the map file, and planets would lose their
+// numbers.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace turnconv {
 namespace {
 
 // Hides a value from the optimiser, so that the arithmetic on it happens at
-// run time under the precision control of the running program.
+// run time.
 volatile int g_one = 1;
 Extended AtRunTime(const Extended& x) { return x * Extended(g_one); }
 
