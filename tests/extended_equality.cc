@@ -290,7 +290,7 @@ struct Checker {
 
 #if defined(TURNCONV_HAVE_X87_EXTENDED)
 /// How often the C library's logl and expl give another cube root than the
-/// correctly rounded ones, for masses as reports show them (for the record,
+/// program's own, for masses as reports show them (for the record,
 /// not a failure).
 void CompareWithCLibrary(std::uint64_t count) {
   // Masses are positive, and so are their roots.

@@ -39,8 +39,9 @@ TEST(PrecisionTest, SumsAndQuotientsKeepSixtyFourBits) {
   EXPECT_EQ(Significand(AtRunTime(10) / AtRunTime(7)), 0xB6DB6DB6DB6DB6DBULL);
 }
 
-// Cube roots of masses are exp(ln(a) / 3), each correctly rounded to 64 bits.
-TEST(PrecisionTest, LogarithmAndExponentialAreCorrectlyRounded) {
+// Cube roots of masses are exp(ln(a) * (1/3)); for these arguments ln and
+// exp give the nearest 64-bit values (GNU MPFR's).
+TEST(PrecisionTest, LogarithmAndExponentialKeepSixtyFourBits) {
   const struct {
     const char* what;
     Extended value;

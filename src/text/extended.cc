@@ -1,6 +1,6 @@
-// Correctly rounded natural logarithm and exponential for the report
-// arithmetic, in integer fixed point, so that no result depends on the C
-// library: a cube root of a mass is exp(ln(M) / 3).
+// Natural logarithm and exponential for the report arithmetic, in integer
+// fixed point, so that no result depends on the C library: a cube root of a
+// mass is exp(ln(M) * (1/3)).
 //
 // Both follow Tang's table-driven method (P. T. P. Tang, "Table-driven
 // implementation of the exponential function" and "... of the logarithm
@@ -9,12 +9,15 @@
 // leave |r| < 2^-12.9 (exp) and |v| < 2^-13.9 (ln), the series run in
 // 128-bit fixed point with 126 fraction bits and the sums in 192 bits, so
 // the value before its one rounding to 64 bits is within 2^-116 of the true
-// one, relative (2^-122 for most arguments): it rounds right unless the true
-// value lies that close to halfway between two 64-bit neighbours. Near 1 for
-// ln and near 0 for exp, where results come that close by their form (as
-// ln(1 + 2^-63) = 2^-63 - 2^-127 + ...), the first terms are exact and the
-// error far smaller. The constants were computed to 120 decimal digits and
-// truncated.
+// one, relative (2^-122 for most arguments), by the bounds of the tables and
+// series below: the result is the nearest 64-bit value unless the true one
+// lies that close to halfway between two 64-bit neighbours. That is not
+// ruled out for every argument; the tests compare with GNU MPFR's nearest
+// values on random arguments and on ones whose results lie next to a tie,
+// and have found no difference. Near 1 for ln and near 0 for exp, where
+// results come that close by their form (as ln(1 + 2^-63) = 2^-63 - 2^-127
+// + ...), the first terms are exact and the error far smaller. The
+// constants were computed to 120 decimal digits and truncated.
 #include "text/extended.h"
 
 namespace turnconv {

@@ -1,5 +1,7 @@
-// Report arithmetic: numbers with a 64-bit significand, rounded to nearest
-// (ties to even) after every operation, in integer arithmetic: no result
+// Report arithmetic: numbers with a 64-bit significand. Sums, differences,
+// products and quotients are rounded to nearest, ties to even, as IEEE 754
+// rounds them; ln and exp are rounded once from within 2^-116 of the true
+// value (see extended.cc). All of it is integer arithmetic: no result
 // depends on the processor's floating point, its precision setting or the
 // compiler's long double, so every processor gives the same bits.
 #ifndef TURNCONV_TEXT_EXTENDED_H_
@@ -266,9 +268,12 @@ class Extended {
   Kind kind_ = kFinite;
 };
 
-/// Natural logarithm, correctly rounded: NaN below 0, -infinity at 0.
+/// Natural logarithm: NaN below 0, -infinity at 0, 0 at 1. Otherwise the
+/// nearest 64-bit value, unless the true one lies within 2^-116 of halfway
+/// between two (which none of the tested arguments does).
 Extended Ln(Extended x);
-/// e^x, correctly rounded.
+/// e^x: the nearest 64-bit value, unless the true one lies within 2^-116
+/// of halfway between two (which none of the tested arguments does).
 Extended Exp(Extended x);
 
 }  // namespace turnconv
