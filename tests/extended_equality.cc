@@ -1,7 +1,7 @@
-// The report arithmetic, checked operation by operation: the software type
-// against GNU MPFR at 64 bits, rounding to nearest (the exact reference),
-// and, where the x87 format is there, against the hardware as well. Stops
-// at the first difference.
+// The report arithmetic, checked operation by operation: against GNU MPFR
+// at 64 bits, rounding to nearest (the exact reference), and, where the x87
+// format is there, against the hardware as well. Stops at the first
+// difference.
 //
 //   extended_equality [operations per kind] [seed]
 //
@@ -22,6 +22,7 @@
 #include "text/extended.h"
 #include "text/numbers.h"
 #include "text/real6.h"
+#include "x87_extended.h"
 
 namespace turnconv {
 namespace {
@@ -85,7 +86,7 @@ ExtendedParts Partner(const ExtendedParts& a) {
   return b;
 }
 
-void ToMpfr(mpfr_t out, const SoftExtended& x) {
+void ToMpfr(mpfr_t out, const Extended& x) {
   if (x.IsNaN()) {
     mpfr_set_nan(out);
   } else if (x.IsInfinite()) {
@@ -99,7 +100,7 @@ void ToMpfr(mpfr_t out, const SoftExtended& x) {
   }
 }
 
-std::string Describe(const SoftExtended& x) {
+std::string Describe(const Extended& x) {
   if (x.IsNaN()) return "nan";
   if (x.IsInfinite()) return x.IsNegative() ? "-inf" : "+inf";
   if (x.IsZero()) return x.IsNegative() ? "-0" : "+0";
@@ -119,7 +120,7 @@ struct Checker {
   Checker() { mpfr_inits2(64, a, b, want, got, static_cast<mpfr_ptr>(nullptr)); }
   ~Checker() { mpfr_clears(a, b, want, got, static_cast<mpfr_ptr>(nullptr)); }
 
-  [[noreturn]] void Fail(const char* what, const SoftExtended& x, const SoftExtended& y,
+  [[noreturn]] void Fail(const char* what, const Extended& x, const Extended& y,
                          const std::string& result, const std::string& expected) {
     std::printf("DIFFERENCE after %" PRIu64 " operations: %s of %s and %s gives %s, expected %s\n",
                 operations, what, Describe(x).c_str(), Describe(y).c_str(), result.c_str(),
@@ -127,9 +128,9 @@ struct Checker {
     std::exit(1);
   }
 
-  /// The software result against MPFR's, signed zeros included.
-  void AgainstMpfr(const char* what, const SoftExtended& x, const SoftExtended& y,
-                   const SoftExtended& result) {
+  /// The result against MPFR's, signed zeros included.
+  void AgainstMpfr(const char* what, const Extended& x, const Extended& y,
+                   const Extended& result) {
     ToMpfr(got, result);
     const bool same = mpfr_nan_p(want) ? mpfr_nan_p(got) != 0
                                        : mpfr_equal_p(want, got) && mpfr_signbit(want) == mpfr_signbit(got);
@@ -141,15 +142,11 @@ struct Checker {
   }
 
 #if defined(TURNCONV_HAVE_X87_EXTENDED)
-  /// The software result against the hardware's, where the hardware result
-  /// is neither subnormal nor beyond its range.
-  void AgainstHardware(const char* what, const SoftExtended& x, const SoftExtended& y,
-                       const SoftExtended& soft, const HardExtended& hard) {
-    const SoftExtended as_soft =
-        hard.IsNaN()        ? SoftExtended::NaN()
-        : hard.IsInfinite() ? SoftExtended::Infinity(hard.IsNegative())
-        : hard.IsZero()     ? (hard.IsNegative() ? -SoftExtended() : SoftExtended())
-                            : SoftExtended::FromParts(hard.Parts());
+  /// The result against the hardware's, where the hardware result is
+  /// neither subnormal nor beyond its range.
+  void AgainstHardware(const char* what, const Extended& x, const Extended& y,
+                       const Extended& soft, const HardExtended& hard) {
+    const Extended as_soft = ToExtended(hard);
     const bool soft_finite = !soft.IsNaN() && !soft.IsInfinite() && !soft.IsZero();
     // Subnormal, overflowed or underflowed in the hardware's narrower range.
     if ((!as_soft.IsNaN() && !as_soft.IsInfinite() && !as_soft.IsZero() &&
@@ -175,8 +172,8 @@ struct Checker {
 #endif
 
   void Binary(const ExtendedParts& pa, const ExtendedParts& pb) {
-    const SoftExtended x = SoftExtended::FromParts(pa);
-    const SoftExtended y = SoftExtended::FromParts(pb);
+    const Extended x = Extended::FromParts(pa);
+    const Extended y = Extended::FromParts(pb);
     ToMpfr(a, x);
     ToMpfr(b, y);
     struct Op {
@@ -186,7 +183,7 @@ struct Checker {
     static const Op kOps[] = {{"sum", mpfr_add}, {"difference", mpfr_sub},
                               {"product", mpfr_mul}, {"quotient", mpfr_div}};
     for (int k = 0; k < 4; ++k) {
-      const SoftExtended r = k == 0 ? x + y : k == 1 ? x - y : k == 2 ? x * y : x / y;
+      const Extended r = k == 0 ? x + y : k == 1 ? x - y : k == 2 ? x * y : x / y;
       kOps[k].reference(want, a, b, MPFR_RNDN);
       ++operations;
       AgainstMpfr(kOps[k].name, x, y, r);
@@ -209,30 +206,30 @@ struct Checker {
   }
 
   void Unary(const ExtendedParts& p) {
-    SoftExtended x = SoftExtended::FromParts(p);
+    Extended x = Extended::FromParts(p);
     // ln and exp where they are interesting: positive values for ln, and
     // exponents from -70 to 14 for exp.
     ExtendedParts q = p;
     if (q.exponent > 14) q.exponent = Below(85) - 70;
-    const SoftExtended e_arg = SoftExtended::FromParts(q);
+    const Extended e_arg = Extended::FromParts(q);
     ToMpfr(a, e_arg);
     mpfr_exp(want, a, MPFR_RNDN);
     ++operations;
-    const SoftExtended e = Exp(e_arg);
-    AgainstMpfr("exp", e_arg, SoftExtended(), e);
+    const Extended e = Exp(e_arg);
+    AgainstMpfr("exp", e_arg, Extended(), e);
 #if defined(TURNCONV_HAVE_X87_EXTENDED)
-    AgainstHardware("exp", e_arg, SoftExtended(), e, Exp(HardExtended::FromParts(q)));
+    AgainstHardware("exp", e_arg, Extended(), e, Exp(HardExtended::FromParts(q)));
 #endif
     ExtendedParts positive = p;
     positive.negative = false;
-    const SoftExtended l_arg = SoftExtended::FromParts(positive);
+    const Extended l_arg = Extended::FromParts(positive);
     ToMpfr(a, l_arg);
     mpfr_log(want, a, MPFR_RNDN);
     ++operations;
-    const SoftExtended l = Ln(l_arg);
-    AgainstMpfr("ln", l_arg, SoftExtended(), l);
+    const Extended l = Ln(l_arg);
+    AgainstMpfr("ln", l_arg, Extended(), l);
 #if defined(TURNCONV_HAVE_X87_EXTENDED)
-    AgainstHardware("ln", l_arg, SoftExtended(), l, Ln(HardExtended::FromParts(positive)));
+    AgainstHardware("ln", l_arg, Extended(), l, Ln(HardExtended::FromParts(positive)));
 #endif
 
     // Integers both ways.
@@ -240,19 +237,19 @@ struct Checker {
     const std::int64_t integer = Below(2) == 0 ? n : -n;
     mpfr_set_sj(want, integer, MPFR_RNDN);
     ++operations;
-    AgainstMpfr("integer conversion", SoftExtended(), SoftExtended(), SoftExtended(integer));
+    AgainstMpfr("integer conversion", Extended(), Extended(), Extended(integer));
     ExtendedParts whole = p;
     whole.exponent = Below(70) - 4;
-    x = SoftExtended::FromParts(whole);
+    x = Extended::FromParts(whole);
     ToMpfr(a, x);
     mpfr_trunc(want, a);
     ++operations;
-    AgainstMpfr("truncation", x, SoftExtended(), x.Trunc());
+    AgainstMpfr("truncation", x, Extended(), x.Trunc());
     if (whole.exponent < 63) {
       ++operations;
       const std::int64_t wanted = mpfr_get_sj(a, MPFR_RNDZ);
       if (x.ToInt64() != wanted)
-        Fail("integer part", x, SoftExtended(), std::to_string(x.ToInt64()), std::to_string(wanted));
+        Fail("integer part", x, Extended(), std::to_string(x.ToInt64()), std::to_string(wanted));
     }
   }
 
@@ -262,7 +259,7 @@ struct Checker {
     ExtendedParts q = p;
     if (Below(2) == 0) q.significand &= ~((std::uint64_t{1} << 23) - 1);  // ties
     if (Below(4) == 0) q.significand |= (std::uint64_t{1} << 24) - 1;     // carries
-    const SoftExtended x = SoftExtended::FromParts(q);
+    const Extended x = Extended::FromParts(q);
     ToMpfr(a, x);
     // Ties away from zero: a value that 41 bits hold but 40 do not is a tie.
     mpfr_set_prec(want, 41);
@@ -280,43 +277,31 @@ struct Checker {
       if (negative) mpfr_neg(want, want, MPFR_RNDN);
     }
     mpfr_prec_round(want, 64, MPFR_RNDN);
-    const Real6 stored = Real6::FromExtended(Convert(x));
-    const SoftExtended back = ToSoft(stored.ToExtended());
+    const Real6 stored = Real6::FromExtended(x);
+    const Extended back = stored.ToExtended();
     ++operations;
     if (mpfr_zero_p(want)) {
-      if (!stored.IsZero()) Fail("6-byte rounding", x, SoftExtended(), Describe(back), "0");
+      if (!stored.IsZero()) Fail("6-byte rounding", x, Extended(), Describe(back), "0");
       return;
     }
-    AgainstMpfr("6-byte rounding", x, SoftExtended(), back);
-  }
-
-  static Extended Convert(const SoftExtended& x) {
-    if (x.IsZero()) return Extended();
-    return Extended::FromParts(x.Parts());
-  }
-  static SoftExtended ToSoft(const Extended& x) {
-    if (x.IsZero()) return SoftExtended();
-    return SoftExtended::FromParts(x.Parts());
+    AgainstMpfr("6-byte rounding", x, Extended(), back);
   }
 };
 
 #if defined(TURNCONV_HAVE_X87_EXTENDED)
 /// How often the C library's logl and expl give another cube root than the
-/// correctly rounded ones, for masses as reports show them (for the record,
+/// program's own, for masses as reports show them (for the record,
 /// not a failure).
 void CompareWithCLibrary(std::uint64_t count) {
   // Masses are positive, and so are their roots.
-  const auto to_hard = [](const Extended& x) { return HardExtended::FromParts(x.Parts()); };
-  const auto stored = [](const HardExtended& x) {
-    return Real6::FromExtended(Extended::FromParts(x.Parts()));
-  };
+  const auto stored = [](const HardExtended& x) { return Real6::FromExtended(ToExtended(x)); };
   std::uint64_t differ64 = 0;
   std::uint64_t differ40 = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
     const Real6 mass = TextToReal(std::to_string(1 + Below(99999)) + "." +
                                   std::to_string(Below(100) + 100).substr(1));
     const HardExtended inverse = HardExtended(1) / HardExtended(3);
-    const HardExtended m = to_hard(mass.ToExtended());
+    const HardExtended m = ToHardExtended(mass.ToExtended());
     const long double library = std::exp(std::log(m.Hardware()) * inverse.Hardware());
     const HardExtended own = Exp(Ln(m) * inverse);
     if (library != own.Hardware()) ++differ64;

@@ -1,11 +1,14 @@
 // The report arithmetic's rounding, special values, conversions and its
-// own ln and exp, for the software type and (where there) the hardware one.
+// own ln and exp; on x86 the same cases run on the x87 hardware as well, a
+// second reference for the four operations.
 #include "text/extended.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+
+#include "x87_extended.h"
 
 namespace turnconv {
 namespace {
@@ -14,9 +17,9 @@ template <typename T>
 class ExtendedTest : public ::testing::Test {};
 
 #if defined(TURNCONV_HAVE_X87_EXTENDED)
-using Types = ::testing::Types<SoftExtended, HardExtended>;
+using Types = ::testing::Types<Extended, HardExtended>;
 #else
-using Types = ::testing::Types<SoftExtended>;
+using Types = ::testing::Types<Extended>;
 #endif
 TYPED_TEST_SUITE(ExtendedTest, Types);
 

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The build for 64-bit ARM Linux, where long double is a 128-bit quad and the
-# report arithmetic is the software type: cross-compiled, its whole test
-# suite run under qemu-user, and its conversions of the example game and of
-# generated reports compared byte for byte with the Linux x86-64 build's.
+# The build for 64-bit ARM Linux: cross-compiled, its whole test suite run
+# under qemu-user, and its conversions of the example game and of generated
+# reports compared byte for byte with the Linux x86-64 build's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib/cross_linux.sh

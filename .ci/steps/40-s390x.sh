@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The build for IBM Z Linux, a big-endian processor, where long double is a
-# 128-bit quad: as for 64-bit ARM, and it proves the map file's byte order.
-# The equality program is left out: the software arithmetic is integer code
-# that runs alike on either byte order, and the ARM step checks it against
-# GNU MPFR.
+# The build for IBM Z Linux, a big-endian processor: as for 64-bit ARM, and
+# it proves the map file's byte order. The equality program is left out:
+# the report arithmetic is integer code that runs alike on either byte
+# order, and the ARM step checks it against GNU MPFR.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib/cross_linux.sh

@@ -2,8 +2,6 @@
 # under qemu-user:
 #
 #   cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
-#
-# long double is a 128-bit quad there.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(TURNCONV_CROSS_TRIPLET aarch64-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

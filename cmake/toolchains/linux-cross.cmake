@@ -3,9 +3,8 @@
 # qemu-user). Included by the processor's own toolchain file, which sets
 # CMAKE_SYSTEM_PROCESSOR and TURNCONV_CROSS_TRIPLET.
 #
-# long double is not the x87 format there, so the report arithmetic is the
-# software type. Everything is linked statically, so that qemu needs no
-# libraries of the other processor at run time.
+# Everything is linked statically, so that qemu needs no libraries of the
+# other processor at run time.
 
 set(CMAKE_SYSTEM_NAME Linux)
 

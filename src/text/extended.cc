@@ -1,6 +1,6 @@
-// Correctly rounded natural logarithm and exponential for the report
-// arithmetic, in integer fixed point, so that no result depends on the C
-// library: a cube root of a mass is exp(ln(M) / 3).
+// Natural logarithm and exponential for the report arithmetic, in integer
+// fixed point, so that no result depends on the C library: a cube root of a
+// mass is exp(ln(M) * (1/3)).
 //
 // Both follow Tang's table-driven method (P. T. P. Tang, "Table-driven
 // implementation of the exponential function" and "... of the logarithm
@@ -9,12 +9,15 @@
 // leave |r| < 2^-12.9 (exp) and |v| < 2^-13.9 (ln), the series run in
 // 128-bit fixed point with 126 fraction bits and the sums in 192 bits, so
 // the value before its one rounding to 64 bits is within 2^-116 of the true
-// one, relative (2^-122 for most arguments): it rounds right unless the true
-// value lies that close to halfway between two 64-bit neighbours. Near 1 for
-// ln and near 0 for exp, where results come that close by their form (as
-// ln(1 + 2^-63) = 2^-63 - 2^-127 + ...), the first terms are exact and the
-// error far smaller. The constants were computed to 120 decimal digits and
-// truncated.
+// one, relative (2^-122 for most arguments), by the bounds of the tables and
+// series below: the result is the nearest 64-bit value unless the true one
+// lies that close to halfway between two 64-bit neighbours. That is not
+// ruled out for every argument; the tests compare with GNU MPFR's nearest
+// values on random arguments and on ones whose results lie next to a tie,
+// and have found no difference. Near 1 for ln and near 0 for exp, where
+// results come that close by their form (as ln(1 + 2^-63) = 2^-63 - 2^-127
+// + ...), the first terms are exact and the error far smaller. The
+// constants were computed to 120 decimal digits and truncated.
 #include "text/extended.h"
 
 namespace turnconv {
@@ -635,16 +638,17 @@ Wide Series(Wide r, bool negative, const Wide* c, int last, int split) {
   return s;
 }
 
-template <typename T>
-T ExpOf(T x) {
+}  // namespace
+
+Extended Exp(Extended x) {
   if (x.IsNaN()) return x;
-  if (x.IsInfinite()) return x.IsNegative() ? T(0) : x;
-  if (x.IsZero()) return T(1);
+  if (x.IsInfinite()) return x.IsNegative() ? Extended(0) : x;
+  if (x.IsZero()) return Extended(1);
   const ExtendedParts p = x.Parts();
   // |x| < 2^-65: e^x lies within half a unit of 1 on either side.
-  if (p.exponent < -65) return T(1);
+  if (p.exponent < -65) return Extended(1);
   // |x| >= 2^15: far beyond every finite result.
-  if (p.exponent >= 15) return p.negative ? T(0) : T::Infinity(false);
+  if (p.exponent >= 15) return p.negative ? Extended(0) : Extended::Infinity(false);
 
   if (p.exponent <= -9) {
     // |x| < 2^-8: e^x = 1 + x + x^2 series(x), the first two terms exact,
@@ -673,7 +677,7 @@ T ExpOf(T x) {
     U192 linear = Shifted(p.significand, p.exponent + 127);
     if (p.negative) linear = Negate(linear);
     const U192 one{{0, 0, std::uint64_t{1} << 62}};
-    return T::FromParts(RoundU192(false, -190, Add(Add(one, linear), square)));
+    return Extended::FromParts(RoundU192(false, -190, Add(Add(one, linear), square)));
   }
 
   // x exactly, with 128 fraction bits.
@@ -702,20 +706,19 @@ T ExpOf(T x) {
   const Wide table = hi;  // 126 fraction bits
   MulFull(series, table, &hi, &lo);
   const std::int64_t power = k >> 12;  // floor
-  return T::FromParts(RoundToParts(false, power + 128 - 2 * kFractionBits,
-                                   static_cast<std::uint64_t>(hi >> 64),
-                                   static_cast<std::uint64_t>(hi), lo != 0));
+  return Extended::FromParts(RoundToParts(false, power + 128 - 2 * kFractionBits,
+                                          static_cast<std::uint64_t>(hi >> 64),
+                                          static_cast<std::uint64_t>(hi), lo != 0));
 }
 
-template <typename T>
-T LnOf(T x) {
+Extended Ln(Extended x) {
   if (x.IsNaN()) return x;
-  if (x.IsZero()) return T::Infinity(true);
-  if (x.IsNegative()) return T::NaN();
+  if (x.IsZero()) return Extended::Infinity(true);
+  if (x.IsNegative()) return Extended::NaN();
   if (x.IsInfinite()) return x;
   const ExtendedParts p = x.Parts();
   constexpr std::uint64_t kLead = std::uint64_t{1} << 63;
-  if (p.exponent == 0 && p.significand == kLead) return T(0);
+  if (p.exponent == 0 && p.significand == kLead) return Extended(0);
   const unsigned j = static_cast<unsigned>(p.significand >> 56) & 127;
 
   if ((p.exponent == 0 && j == 0) || (p.exponent == -1 && j == 127)) {
@@ -739,7 +742,7 @@ T LnOf(T x) {
     const U192 first = Shifted(magnitude, scale + 64);
     // ln(1 + u) = u - u^2 series: for u < 0 the magnitudes add.
     const U192 sum = below ? Add(first, square) : Add(first, Negate(square));
-    return T::FromParts(RoundU192(below, -(2 * scale + 64), sum));
+    return Extended::FromParts(RoundU192(below, -(2 * scale + 64), sum));
   }
 
   // x = 2^e m; m times a 9-bit value R near 1/m is 1 + u with |u| < 2^-7.4,
@@ -768,16 +771,7 @@ T LnOf(T x) {
   sum = Add(sum, v_negative ? Negate(tail) : tail);
   const bool negative = IsNegative(sum);
   if (negative) sum = Negate(sum);
-  return T::FromParts(RoundU192(negative, -128, sum));
+  return Extended::FromParts(RoundU192(negative, -128, sum));
 }
-
-}  // namespace
-
-SoftExtended Ln(SoftExtended x) { return LnOf(x); }
-SoftExtended Exp(SoftExtended x) { return ExpOf(x); }
-#if defined(TURNCONV_HAVE_X87_EXTENDED)
-HardExtended Ln(HardExtended x) { return LnOf(x); }
-HardExtended Exp(HardExtended x) { return ExpOf(x); }
-#endif
 
 }  // namespace turnconv

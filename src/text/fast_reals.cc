@@ -183,9 +183,11 @@ char* FastTwoDecimalChars(Real6 x, char* out) {
     const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
     if (shift < 1 || shift > 63) return nullptr;
     // The text rounds |x| to 18 significant digits first, which moves it
-    // by less than 10^-15 of a Significand / 2^shift unit in hundredths
-    // (Significand < 2^40): only a remainder of exactly one half, where
-    // that rounding decides, is left to the exact route.
+    // by at most 5 * 10^-18 of itself: in units of `rest` (2^-shift
+    // hundredths) by at most 5 * 10^-16 * Significand, below 6 * 10^-4 as
+    // Significand < 2^40. Any other remainder lies a whole unit or more
+    // from one half and keeps its side; only a remainder of exactly one
+    // half, where that rounding decides, is left to the exact route.
     const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
     const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
