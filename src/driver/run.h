@@ -16,6 +16,7 @@
 #include "driver/output.h"
 #include "driver/stop.h"
 #include "driver/workspace.h"
+#include "sections/group_rows.h"
 #include "text/source_report.h"
 
 namespace turnconv {
@@ -57,6 +58,10 @@ class Run {
 
   /// Fixed seed for the in-space planet draw; the clock when unset.
   std::optional<std::uint64_t> random_seed;
+
+  /// Other races' group lines as the ship types section read them, for
+  /// the other groups section.
+  GroupRows group_rows;
 
   /// Where the sections tell a front end what they saw; none when null.
   GalaxyView* galaxy_view = nullptr;
