@@ -8,7 +8,7 @@ EXAMPLE_DIR ?= /tmp/turnconv-example
 CMAKE_FLAGS ?=
 DEPS = tools/install-deps
 
-.PHONY: all build program test sanitize tsan example clean web deb dist
+.PHONY: all build program test sanitize example clean web deb dist
 
 all: build
 
@@ -35,16 +35,6 @@ sanitize:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
-
-# The same tests under ThreadSanitizer: large reports are converted on
-# several threads.
-TSAN_BUILD ?= build/tsan
-tsan:
-	$(DEPS) test
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTURNCONV_TSAN=ON $(CMAKE_FLAGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Converts turn one of the example game in a scratch directory; the galaxy
 # size that a game's first run asks for is typed from examples/galaxy-size.txt.

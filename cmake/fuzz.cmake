@@ -31,7 +31,6 @@ if(TURNCONV_FUZZ)
                           -fno-omit-frame-pointer -g)
   add_library(turnconv_fuzz_core STATIC ${TURNCONV_CORE_SOURCES})
   target_include_directories(turnconv_fuzz_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(turnconv_fuzz_core PUBLIC Threads::Threads)
   target_compile_options(turnconv_fuzz_core PRIVATE ${TURNCONV_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
   add_executable(turnconv_fuzzer
                  ${TURNCONV_FUZZ_DIR}/conversion_fuzzer.cc ${TURNCONV_FUZZ_DIR}/fuzz_conversion.cc)

@@ -127,7 +127,7 @@ TEST(CatalogueTest, NamesAndCompletion) {
   EXPECT_EQ(c.CompletePlanetName("Alpha"), "Alpha");   // nothing continues it
   EXPECT_EQ(c.CompletePlanetName("zz"), "zz");
   EXPECT_EQ(c.CompletePlanetName(""), c.Name(4));      // empty matches all
-  // A copy of the names for other threads stays as it was made.
+  // A copy of the names for a table's rows stays as it was made.
   const auto names = c.Completer();
   c.SetName(2, "Zeta");
   EXPECT_EQ(names->Complete("ta"), "Beta");

@@ -310,8 +310,7 @@ TEST(OddFilesTest, OutOfMemoryEndsWithAMessage) {
       << unbounded.console;
   EXPECT_EQ(Snapshot(dir), before);
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
-    defined(TURNCONV_TESTS_EMULATED)
+#if defined(__SANITIZE_ADDRESS__) || defined(TURNCONV_TESTS_EMULATED)
   // A sanitized program, and an emulator that runs a foreign build (its
   // code buffer alone is 128 MiB), reserve more address space than any
   // limit here lets them have, and cannot start under one.

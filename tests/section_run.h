@@ -39,7 +39,6 @@ struct SectionRun {
     } catch (const StopRun& stop) {
       code = stop.code;
     }
-    run.FlushTarget();
     return code;
   }
 

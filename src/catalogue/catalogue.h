@@ -24,8 +24,8 @@ struct MapRecord {
 };
 
 /// The planet names of a catalogue at one moment, to complete names shown
-/// without their first two characters. It never changes, so it may be used
-/// on any thread.
+/// without their first two characters. It never changes: a table's rows
+/// are completed from the names as they were when the table was reached.
 class NameCompleter {
  public:
   /// `names` by planet number; entry 0 (the galaxy record) names nothing.
@@ -78,7 +78,7 @@ class PlanetCatalogue {
   /// The view is good until a planet or a name is added or changed, or as
   /// long as `text` when it is `text` itself.
   std::string_view CompletePlanetName(std::string_view text) const;
-  /// The names as they are now, for completing names on other threads.
+  /// The names as they are now, for completing the names of a table's rows.
   std::shared_ptr<const NameCompleter> Completer() const;
 
   /// Planet n, 1 to PlanetCount. Its S and R values may be changed; its

@@ -398,11 +398,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
                                 input, workspace);
     run->random_seed = options.random_seed;
     run->SetQuiet(quiet);
-    run->SetConversionThreads(options.conversion_threads);
     run->galaxy_view = options.galaxy_view;
-    // A report of many thousand lines has its group tables converted on
-    // threads: they start while the planets are merged.
-    if (run->source.LineCount() >= 4 * TargetQueue::kPiece) run->StartConversionThreads();
     // Before the header is looked for: a report quoted by a mail reply has
     // no header line the converter knows, and must be told from one that
     // is no report at all.
@@ -473,7 +469,6 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     run->source.Rewind();
     RunSections(*run);
 
-    run->FlushTarget();
     // On the disk before the run says it is done.
     target->Sync();
     target->Close();
@@ -506,10 +501,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
       }
       const std::string explanation = StopExplanation(stop, place);
       if (!explanation.empty()) SayLine(console, explanation);
-      if (target) {
-        run->FlushTarget();
-        target->Close();
-      }
+      if (target) target->Close();
       if (catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) run->SaveMap();
       if (catalogue_ready && options.galaxy_view != nullptr)
         options.galaxy_view->TakeCatalogue(*run);
@@ -525,14 +517,6 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     console.Flush();
     return 1;
   } catch (const IoError& error) {
-    // When the console failed, the target report still gets the lines
-    // converted so far, as it would after a stop.
-    if (target) {
-      try {
-        run->FlushTarget();
-      } catch (const IoError&) {
-      }
-    }
     SayIoError(console, error);
     console.Flush();
     return 1;

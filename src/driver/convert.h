@@ -19,9 +19,6 @@ namespace turnconv {
 struct ConversionOptions {
   /// Seed for the in-space planet draw; the clock when unset.
   std::optional<std::uint64_t> random_seed;
-  /// How many threads may make the target report, the calling one
-  /// included; 0 leaves it to the machine.
-  unsigned conversion_threads = 0;
   /// Filled with the catalogue, the planets' kinds and the player's groups
   /// in space, for a front end that draws the galaxy; none when null.
   GalaxyView* galaxy_view = nullptr;

@@ -10,12 +10,8 @@ void Run::SayLine(std::string_view text) {
 
 void Run::WriteLine(std::string_view line) {
   if (target_ == nullptr) return;
-  if (!queue_.empty()) {
-    queue_.AddLine(line);
-    return;
-  }
   // One write per line: a report has hundreds of thousands of them.
-  line_buffer_.assign(line.substr(0, TargetQueue::kLineLength));
+  line_buffer_.assign(line.substr(0, kLineLength));
   line_buffer_.append("\r\n");
   target_->Write(line_buffer_);
 }
@@ -36,20 +32,36 @@ class EachLine : public RowConverter {
 }  // namespace
 
 void Run::ConvertRows(LineConverter convert, char progress) {
-  ConvertRows(std::make_shared<EachLine>(convert), progress);
+  ConvertRows(EachLine(convert), progress);
 }
 
-std::size_t Run::ConvertRows(std::shared_ptr<const RowConverter> convert, char progress) {
-  const std::size_t first = source.Position();
+std::size_t Run::ConvertRows(const RowConverter& convert, char progress) {
+  // A large table's rows are written some hundred at a time: a group table
+  // can hold most of a report's lines.
+  constexpr std::size_t kWriteSize = std::size_t{1} << 16;
   const std::size_t rows = source.RowsAhead();
-  for (std::size_t i = 0; i <= rows; ++i) source.ReadLine();  // the closing empty line too
-  if (target_ != nullptr) queue_.AddConverted(source, first, rows, std::move(convert));
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::string_view line = source.ReadLine();
+    if (target_ == nullptr) continue;
+    const std::size_t start = rows_text_.size();
+    convert.Convert(row, line, &rows_text_);
+    if (rows_text_.size() - start > kLineLength) rows_text_.resize(start + kLineLength);
+    rows_text_.append("\r\n");
+    if (rows_text_.size() >= kWriteSize) WriteRows();
+  }
+  source.ReadLine();  // the empty line that closes the table
+  if (!rows_text_.empty()) WriteRows();
   if (!quiet_) console_.Write(std::string(rows, progress));
   return rows;
 }
 
-void Run::FlushTarget() {
-  if (target_ != nullptr) queue_.Flush();
+void Run::WriteRows() {
+  // Taken out first: after a failed write nothing is left to write again.
+  std::string text;
+  text.swap(rows_text_);
+  target_->Write(text);
+  text.clear();
+  rows_text_.swap(text);  // its room serves the next rows
 }
 
 bool Run::ReadConsoleLine(std::string* line) {

@@ -2,9 +2,9 @@
 #ifndef TURNCONV_DRIVER_RUN_H_
 #define TURNCONV_DRIVER_RUN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +15,26 @@
 #include "driver/game_files.h"
 #include "driver/output.h"
 #include "driver/stop.h"
-#include "driver/target_queue.h"
 #include "driver/workspace.h"
+#include "sections/group_rows.h"
 #include "text/source_report.h"
 
 namespace turnconv {
+
+/// Appends the target line made from one source line to `out`, without a
+/// line end. It depends on the source line alone: no catalogue, no stop,
+/// no console.
+using LineConverter = void (*)(std::string_view source_line, std::string* out);
+
+/// Makes the target lines of a table's rows, as LineConverter does, where
+/// a row's line may also depend on what was settled for the table before
+/// its rows are converted.
+class RowConverter {
+ public:
+  virtual ~RowConverter() = default;
+  /// `row` counts the table's rows from 0.
+  virtual void Convert(std::size_t row, std::string_view source_line, std::string* out) const = 0;
+};
 
 /// One conversion: the source report with its read position, the target
 /// report, the console, the catalogue and the values the sections share.
@@ -44,6 +59,10 @@ class Run {
   /// Fixed seed for the in-space planet draw; the clock when unset.
   std::optional<std::uint64_t> random_seed;
 
+  /// Other races' group lines as the ship types section read them, for
+  /// the other groups section.
+  GroupRows group_rows;
+
   /// Where the sections tell a front end what they saw; none when null.
   GalaxyView* galaxy_view = nullptr;
 
@@ -57,26 +76,20 @@ class Run {
   void Prompt(std::string_view text) { console_.Write(text); }
   /// Leaves the progress out of the console (-q).
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  /// Target lines longer than this are cut.
+  static constexpr std::size_t kLineLength = 255;
+
   /// A target report line: cut at 255 characters, then CR LF.
   void WriteLine(std::string_view line);
   /// The rows of a table from the read position on, each converted into
   /// a target line by a converter that needs nothing but the row, with one
   /// `progress` mark on the console per row: the first row even when it is
   /// empty, then every row up to the first empty line, which is read too.
-  /// The lines may be made later, on other threads; they are written in
-  /// their place among the others.
+  /// The lines are written before it returns.
   void ConvertRows(LineConverter convert, char progress);
   /// The same with a converter that may know the table; gives the number
   /// of rows (SourceReport::RowsAhead tells it beforehand).
-  std::size_t ConvertRows(std::shared_ptr<const RowConverter> convert, char progress);
-  /// Writes every line still held back. Before the target is closed, and
-  /// before a test reads it.
-  void FlushTarget();
-  /// How many threads may convert and write held-back lines, this one
-  /// included; 0 leaves it to the queue. Before the first line is written.
-  void SetConversionThreads(unsigned threads) { queue_.SetThreads(threads); }
-  /// Starts those threads now, for a report known to be large.
-  void StartConversionThreads() { queue_.StartEarly(); }
+  std::size_t ConvertRows(const RowConverter& convert, char progress);
 
   /// One line of console input, without its line end; false at the end of
   /// the input. Flushes the console first, so a prompt is seen.
@@ -90,13 +103,13 @@ class Run {
   /// must outlive the Run.
   void SetGameFiles(GameFiles* files) { game_files_ = files; }
 
-  /// The target report; it must outlive the Run, whose threads write to it.
-  void SetTarget(Output* target) {
-    target_ = target;
-    queue_.SetOutput(target);
-  }
+  /// The target report; it must outlive the Run.
+  void SetTarget(Output* target) { target_ = target; }
 
  private:
+  /// Writes the converted rows gathered so far.
+  void WriteRows();
+
   Output& console_;
   std::istream& input_;
   Workspace& workspace_;
@@ -104,7 +117,7 @@ class Run {
   GameFiles* game_files_ = nullptr;
   bool quiet_ = false;
   std::string line_buffer_;
-  TargetQueue queue_;
+  std::string rows_text_;  // converted rows not yet written
 };
 
 /// The first-run survey and the later-run merge of the report's planet

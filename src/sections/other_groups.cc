@@ -6,6 +6,7 @@
 #include "driver/run.h"
 #include "driver/stop.h"
 #include "sections/group_columns.h"
+#include "sections/group_rows.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
 #include "text/numbers.h"
@@ -14,25 +15,38 @@
 namespace turnconv {
 namespace {
 
-void AppendOtherGroup(const WordList& words, std::string* out) {
-  const GroupColumns columns = RebuildGroupColumns(
-      TextToReal(words[3]), TextToInt(words[4]), TextToReal(words[6]), TextToReal(words[7]));
+void AppendOtherGroup(const GroupRow& row, std::string_view source_line, std::string* out) {
+  const GroupColumns columns =
+      RebuildGroupColumns(row.speed, row.armament, row.shields, row.mass);
   LineBuffer line;
-  line.Put(words[1]);
+  line.Put(row.Word(source_line, 1));
   line.Put(' ');
-  line.Put(words[2]);
+  line.Put(row.Word(source_line, 2));
   line.Put(' ');
   line.PutReal(columns.drive);
   line.Put(' ');
-  line.Put(words[5]);
+  line.Put(row.Word(source_line, 5));
   line.Put(' ');
   line.PutReal(columns.shield);
   PutCargoColumns(columns, &line);
-  line.Put(words[8]);
+  line.Put(row.Word(source_line, 8));
   line.Put(" 0 ");
-  line.Put(words[7]);
+  line.Put(row.Word(source_line, 7));
   line.AppendTo(out);
 }
+
+/// The rows of one group table; most were read by the ship types section.
+class OtherGroupRows : public RowConverter {
+ public:
+  OtherGroupRows(const GroupRows& rows, std::size_t first_line) : rows_(rows), first_(first_line) {}
+  void Convert(std::size_t row, std::string_view source_line, std::string* out) const override {
+    AppendOtherGroup(rows_.At(first_ + row), source_line, out);
+  }
+
+ private:
+  const GroupRows& rows_;
+  std::size_t first_;
+};
 
 }  // namespace
 
@@ -52,13 +66,13 @@ void ConvertOtherGroups(Run& run) {
     run.WriteLine(heading);
     run.WriteLine("");
     run.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
-    run.ConvertRows(
-        [](std::string_view group_line, std::string* out) {
-          AppendOtherGroup(SplitWords(group_line), out);
-        },
-        '.');
+    // Only rows that no race's ship types took are read here.
+    const std::size_t first = run.source.Position();
+    run.group_rows.Read(run.source, first, run.source.RowsAhead());
+    run.ConvertRows(OtherGroupRows(run.group_rows, first), '.');
     run.WriteLine("");
   }
+  run.group_rows.Clear();  // no later section reads them
   run.SayLine();
 }
 

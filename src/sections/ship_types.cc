@@ -7,6 +7,7 @@
 #include "driver/run.h"
 #include "driver/stop.h"
 #include "sections/group_columns.h"
+#include "sections/group_rows.h"
 #include "sections/sections.h"
 #include "text/fast_reals.h"
 #include "text/line_buffer.h"
@@ -51,39 +52,52 @@ void ConvertOwnDesigns(Run& run) {
 }
 
 /// The columns N to C of a rebuilt ship type and the blank before M.
-void PutPartColumns(const WordList& words, bool has_drive, bool has_guns, bool has_shields,
-                    bool has_cargo, LineBuffer* line) {
+void PutPartColumns(const GroupRow& row, std::string_view source_line, bool has_drive,
+                    bool has_guns, bool has_shields, bool has_cargo, LineBuffer* line) {
   const auto part = [line](bool shown) {
     if (shown)
       line->Put(" 1.00");
     else
       line->Put(" 0");
   };
-  line->Put(words[2]);
+  line->Put(row.Word(source_line, 2));
   part(has_drive);
   line->Put(' ');
-  line->Put(words[4]);
+  line->Put(row.Word(source_line, 4));
   part(has_guns);
   part(has_shields);
   part(has_cargo);
   line->Put(' ');
 }
 
+bool IsPositive(Real6 x) { return !x.IsZero() && !x.IsNegative(); }
+
+/// The rows of one group table, read before they are converted.
+class ShipTypeRows : public RowConverter {
+ public:
+  ShipTypeRows(const GroupRows& rows, std::size_t first_line) : rows_(rows), first_(first_line) {}
+  void Convert(std::size_t row, std::string_view source_line, std::string* out) const override;
+
+ private:
+  const GroupRows& rows_;
+  std::size_t first_;
+};
+
 /// The ship-type line rebuilt from one group line of another race: a part
 /// shown in the group counts 1.00, and whatever mass the parts leave over
 /// is taken for a cargo hold.
-void AppendShipType(const WordList& words, std::string* out) {
-  const Real6 mass_read = TextToReal(words[7]);
-  const bool has_drive = IsPositiveReal(words[3]);
-  const std::int32_t guns = TextToInt(words[4]);
-  const bool has_shields = IsPositiveReal(words[6]);
+void AppendShipType(const GroupRow& row, std::string_view source_line, std::string* out) {
+  const Real6 mass_read = row.mass;
+  const bool has_drive = IsPositive(row.speed);
+  const std::int32_t guns = row.armament;
+  const bool has_shields = IsPositive(row.shields);
   LineBuffer line;
   // Most masses lie where every step is exact: the line is then made in
   // whole and half units, without the stepwise balance.
   const int whole = (has_drive ? 1 : 0) + (has_shields ? 1 : 0);
   bool cargo = false;
   if (FastShipTypeCargo(mass_read, whole, guns, &cargo)) {
-    PutPartColumns(words, has_drive, guns > 0, has_shields, cargo, &line);
+    PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, cargo, &line);
     const std::uint64_t gun_halves = guns > 0 ? static_cast<std::uint64_t>(guns) + 1 : 0;
     line.PutHalfUnits(2 * static_cast<std::uint64_t>(whole + (cargo ? 1 : 0)) + gun_halves);
     line.AppendTo(out);
@@ -108,9 +122,14 @@ void AppendShipType(const WordList& words, std::string* out) {
   // storing changes nothing, so it is summed at once.
   const Extended mass =
       whole_parts + (guns > 0 ? 1 + extra : Extended()) + Extended(has_cargo ? 1 : 0);
-  PutPartColumns(words, has_drive, guns > 0, has_shields, has_cargo, &line);
+  PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, has_cargo, &line);
   line.PutReal(Real6::FromExtended(mass));
   line.AppendTo(out);
+}
+
+void ShipTypeRows::Convert(std::size_t row, std::string_view source_line,
+                           std::string* out) const {
+  AppendShipType(rows_.At(first_ + row), source_line, out);
 }
 
 /// All group tables of one race, in report order, under one heading.
@@ -127,11 +146,10 @@ void ConvertRaceShipTypes(Run& run, const std::string& race) {
       any_table = true;
     }
     if (!run.source.SeekKey("#NVAW", &line)) FatalStop(214);
-    run.ConvertRows(
-        [](std::string_view group_line, std::string* out) {
-          AppendShipType(SplitWords(group_line), out);
-        },
-        '.');
+    // Kept for the other groups section, which converts the same lines.
+    const std::size_t first = run.source.Position();
+    run.group_rows.Read(run.source, first, run.source.RowsAhead());
+    run.ConvertRows(ShipTypeRows(run.group_rows, first), '.');
   }
   if (any_table) {
     run.WriteLine("");

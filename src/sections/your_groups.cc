@@ -19,7 +19,7 @@ namespace turnconv {
 namespace {
 
 /// The rows of the table: each row's planet number for a group in space is
-/// drawn, in row order, before the rows are handed over to be converted.
+/// drawn, in row order, before the rows are converted.
 class YourGroupRows : public RowConverter {
  public:
   YourGroupRows(std::shared_ptr<const NameCompleter> names, std::vector<int> origins)
@@ -93,8 +93,7 @@ void ConvertYourGroups(Run& run) {
   for (int& origin : origins) origin = draw(engine);
 
   if (run.galaxy_view != nullptr) TellGroupsInSpace(run, *run.galaxy_view);
-  run.ConvertRows(std::make_shared<YourGroupRows>(run.catalogue.Completer(), std::move(origins)),
-                  '.');
+  run.ConvertRows(YourGroupRows(run.catalogue.Completer(), std::move(origins)), '.');
   run.WriteLine("");
   run.SayLine();
 }

@@ -41,8 +41,7 @@ class SourceReport {
   /// The number of the line ReadLine gives next, counting from 0.
   std::size_t Position() const { return next_; }
   /// Line n (from 0), cut at 255 characters; the empty text past the end.
-  /// Reads nothing that reading and searching change, so other threads may
-  /// call it while the report is read on.
+  /// Moves no read position.
   std::string_view LineAt(std::size_t n) const {
     return n < lines_.size() ? Text(lines_[n]) : std::string_view();
   }

@@ -1,0 +1,55 @@
+#include "sections/group_rows.h"
+
+#include "text/numbers.h"
+#include "text/words.h"
+
+namespace turnconv {
+namespace {
+
+// The slot of each word kept, by word number; -1 for the words not kept.
+constexpr std::array<int, 9> kSlot = {-1, 0, 1, -1, 2, 3, -1, 4, 5};
+
+}  // namespace
+
+std::string_view GroupRow::Word(std::string_view line, int k) const {
+  if (k < 0 || k >= static_cast<int>(kSlot.size()) || kSlot[static_cast<std::size_t>(k)] < 0)
+    return {};
+  const auto slot = static_cast<std::size_t>(kSlot[static_cast<std::size_t>(k)]);
+  return line.substr(start[slot], length[slot]);
+}
+
+GroupRow ReadGroupRow(std::string_view line) {
+  const WordList words = SplitWords(line);
+  GroupRow row;
+  row.speed = TextToReal(words[3]);
+  row.armament = TextToInt(words[4]);
+  row.shields = TextToReal(words[6]);
+  row.mass = TextToReal(words[7]);
+  for (int k = 1; k < static_cast<int>(kSlot.size()); ++k) {
+    const int slot = kSlot[static_cast<std::size_t>(k)];
+    if (slot < 0) continue;
+    const std::string_view word = words[k];
+    if (word.empty()) continue;
+    row.start[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(word.data() - line.data());
+    row.length[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(word.size());
+  }
+  return row;
+}
+
+void GroupRows::Read(const SourceReport& report, std::size_t first, std::size_t count) {
+  // A table's rows may reach one line past the last (an empty first row at
+  // the end of the report).
+  if (index_.empty()) index_.assign(report.LineCount() + 1, kUnread);
+  for (std::size_t n = first; n < first + count && n < index_.size(); ++n) {
+    if (index_[n] != kUnread) continue;
+    index_[n] = static_cast<std::uint32_t>(rows_.size());
+    rows_.push_back(ReadGroupRow(report.LineAt(n)));
+  }
+}
+
+void GroupRows::Clear() {
+  index_ = {};
+  rows_ = {};
+}
+
+}  // namespace turnconv
