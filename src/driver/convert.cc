@@ -283,36 +283,12 @@ void FindHeader(Run& run, std::string_view report) {
   run.turn_number = header.turn_number;
 }
 
-// The sections in the order they run; each name tells a stop where it was.
-struct Section {
-  const char* name;
-  void (*convert)(Run&);
-};
-
-constexpr Section kSections[] = {
-    {"race list", ReadRaceList},
-    {"report header", ConvertReportHeader},
-    {"broadcast", ConvertBroadcast},
-    {"player status", ConvertPlayerStatus},
-    {"ship types", ConvertShipTypes},
-    {"battles", ConvertBattles},
-    {"bombings", ConvertBombings},
-    {"text map", WriteTextMap},
-    {"incoming groups", ConvertIncomingGroups},
-    {"planets", ConvertPlanets},
-    {"routing table", ConvertRoutingTable},
-    {"ships in production", ConvertShipsInProduction},
-    {"your groups", ConvertYourGroups},
-    {"other groups", ConvertOtherGroups},
-    {"unidentified groups", ConvertUnidentifiedGroups},
-};
-
 void RunSections(Run& run) {
-  for (const Section& section : kSections) {
+  for (const SectionStep& step : kSectionOrder) {
     try {
-      section.convert(run);
+      RunSection(run, step);
     } catch (StopRun& stop) {
-      stop.section = section.name;
+      stop.section = step.name;
       throw;
     }
   }

@@ -1,0 +1,12 @@
+#include "sections/sections.h"
+
+#include "driver/run.h"
+
+namespace turnconv {
+
+void RunSection(Run& run, const SectionStep& step) {
+  if (step.starts == StartsAt::kFirstLine) run.source.Rewind();
+  step.convert(run);
+}
+
+}  // namespace turnconv
