@@ -730,7 +730,7 @@
       if (!incoming.has(g.toNumber)) incoming.set(g.toNumber, []);
       incoming.get(g.toNumber).push(g);
     }
-    shown = { galaxy, places, byNumber, incoming, view: { x: 0, y: 0, w: galaxy.size }, hot: null };
+    shown = { galaxy, places, byNumber, incoming, view: { x: 0, y: 0, w: galaxy.size }, hot: null, focus: null };
     $('show-groups').checked = galaxy.groups.length <= RINGS_SHOWN_UP_TO;
     $('galaxy-title').textContent = 'Galaxy of ' + galaxy.game + ', turn ' + galaxy.turn +
                                     ' (' + galaxy.race + ')';
@@ -962,7 +962,8 @@
     }, { passive: false });
     const middle = (factor) => {
       const w = box.getBoundingClientRect().width;
-      const hot = shown && shown.hot;
+      // Around the planet pointed at last, so that + goes on towards it.
+      const hot = shown && (shown.hot || shown.focus);
       if (hot) {
         const t = transform(shown.view, w);
         zoom(factor, t.x(hot.gx), t.y(hot.gy), w);
@@ -1011,7 +1012,7 @@
       }
     });
     box.addEventListener('pointerleave', () => {
-      if (shown && shown.hot && !drag) { shown.hot = null; drawHot(); }
+      if (shown && shown.hot && !drag) { shown.focus = shown.hot; shown.hot = null; drawHot(); }
     });
     new ResizeObserver(() => drawGalaxy()).observe(box);
   }
