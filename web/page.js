@@ -47,7 +47,11 @@
       s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
     return s;
   };
-  const textToBytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 255);
+  const textToBytes = (text) => {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 255;
+    return bytes;
+  };
   const toBase64 = (bytes) => btoa(bytesToText(bytes));
   const fromBase64 = (text) => textToBytes(atob(text));
   const utf8 = new TextEncoder();
@@ -59,7 +63,11 @@
       return bytesToText(bytes);
     }
   };
-  const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
+  const sameBytes = (a, b) => {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  };
   // The rule the converter has for a name taken from a report.
   const usableName = (text) => !/[\/\\\u0000-\u001f]/.test(text);
 
@@ -107,7 +115,8 @@
     return mapFileName(game) === fileName ? game : null;
   }
 
-  // The maps kept in the browser.
+  // The maps kept in the browser, each read from the storage once.
+  const mapCache = new Map();
   const maps = {
     games() {
       const games = [];
@@ -118,12 +127,23 @@
       return games.sort();
     },
     get(game) {
-      const text = localStorage.getItem(MAP_KEY + game);
-      return text === null ? null : fromBase64(text);
+      if (!mapCache.has(game)) {
+        const text = localStorage.getItem(MAP_KEY + game);
+        mapCache.set(game, text === null ? null : fromBase64(text));
+      }
+      return mapCache.get(game);
     },
-    put(game, bytes) { localStorage.setItem(MAP_KEY + game, toBase64(bytes)); },
-    forget(game) { localStorage.removeItem(MAP_KEY + game); },
+    put(game, bytes) {
+      localStorage.setItem(MAP_KEY + game, toBase64(bytes));
+      mapCache.set(game, bytes);
+    },
+    forget(game) {
+      localStorage.removeItem(MAP_KEY + game);
+      mapCache.delete(game);
+    },
   };
+  // Another tab of the page may change the kept maps.
+  window.addEventListener('storage', () => { mapCache.clear(); showMaps(); });
   const planetsOfMap = (bytes) => Math.max(0, Math.floor(bytes.length / RECORD) - 1);
 
   function download(name, bytes, type) {
@@ -735,8 +755,9 @@
     $('galaxy-title').textContent = 'Galaxy of ' + galaxy.game + ', turn ' + galaxy.turn +
                                     ' (' + galaxy.race + ')';
     showLegend(galaxy);
-    if ($('planet-list').open) fillPlanetList();
-    else $('planet-list').querySelector('tbody').replaceChildren();
+    // An open list of the planets is filled after the picture is drawn.
+    $('planet-list').querySelector('tbody').replaceChildren();
+    if ($('planet-list').open) setTimeout(fillPlanetList, 0);
     drawGalaxy();
   }
 

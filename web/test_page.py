@@ -672,7 +672,8 @@ def crowded_picture(driver, scratch):
     galaxy and of it zoomed until the numbers show."""
     data = generated_report("Crowd", 42, 1000, 60, 20000, 400, 7)
     lines = data.split(b"\r\n")
-    start = lines.index(b"Your Groups") + 3
+    start = next(i for i, l in enumerate(lines)
+                 if l.startswith(b"G   #   T        D") and lines[i - 2] == b"Your Groups") + 1
     end = lines.index(b"", start)
     rows = lines[start:end]
     crowd = []
@@ -687,12 +688,14 @@ def crowded_picture(driver, scratch):
     convert(driver, [path], "400")
     r = results(driver)[0]
     legend = driver.find_element(By.ID, "legend").text
-    check("converted" in r["kind"] and "groups in space" not in legend or True, "the crowded game converts: " + r["outcome"])
+    check("converted" in r["kind"], "the crowded game converts: " + r["outcome"])
     groups = int(re.search(r"destination: ([0-9]+)", legend).group(1))
     check(groups == 20000 and not driver.find_element(By.ID, "show-groups").is_selected(),
           "20,000 groups in space: their rings start hidden (legend: %s)" % legend.replace("\n", "; "))
     took = driver.execute_script(
         "const t = performance.now(); document.getElementById('show-groups').click();"
+        # Reading a pixel back waits until the drawing is done.
+        "document.getElementById('picture').getContext('2d').getImageData(0, 0, 1, 1);"
         "return performance.now() - t;")
     check(took < 100, "1000 planets and 20,000 rings are drawn in %.0f ms" % took)
     driver.execute_script("document.getElementById('show-groups').click();")
