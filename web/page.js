@@ -699,8 +699,10 @@
       svg.setAttribute('width', '16');
       svg.setAttribute('height', '16');
       svg.setAttribute('viewBox', '0 0 16 16');
-      const m = document.createElementNS(SVG_NS, kind === 'race' ? 'rect' : 'circle');
-      if (kind === 'race') {
+      const m = document.createElementNS(SVG_NS, kind === 'race' ? 'rect' : kind === 'unidentified' ? 'path' : 'circle');
+      if (kind === 'unidentified') {
+        m.setAttribute('d', 'M4.5 4.5L11.5 11.5M4.5 11.5L11.5 4.5');
+      } else if (kind === 'race') {
         m.setAttribute('x', '4.5'); m.setAttribute('y', '4.5');
         m.setAttribute('width', '7'); m.setAttribute('height', '7');
       } else {
