@@ -139,20 +139,25 @@ EMSCRIPTEN_KEEPALIVE const char* PageReadHeader(const char* bytes, int size) {
     AppendJsonText(header.game_name, &s.header);
     s.header += ",\"race\":";
     AppendJsonText(header.own_race_name, &s.header);
-    s.header += ",\"turn\":" + std::to_string(header.turn_number) + "}";
+    s.header += ",\"turn\":" + std::to_string(header.turn_number);
+    // Empty when the race's first characters cannot name a file: the page
+    // then asks for a target name before the galaxy size.
+    s.header += ",\"target\":";
+    AppendJsonText(turnconv::DefaultTargetName(header), &s.header);
+    s.header += "}";
   }
   return s.header.c_str();
 }
 
-/// The galaxy size of map file bytes, or 0 when they are no map file: whole
-/// 24-byte records only, the galaxy record first with a size from 1 to
-/// 32767, at most 1000 planets.
+/// The galaxy size of map file bytes, or 0 when they are no map file, read
+/// as a conversion reads the map: whole 24-byte records, the bytes after the
+/// last one left out; the galaxy record first with a size from 1 to 32767;
+/// at most 1000 planets (a larger file is not read at all).
 EMSCRIPTEN_KEEPALIVE int PageMapGalaxySize(const char* bytes, int size) {
   const auto length = static_cast<std::size_t>(size);
   constexpr std::size_t kRecord = turnconv::PlanetCatalogue::kRecordSize;
-  if (length < kRecord || length % kRecord != 0 ||
-      length / kRecord > 1 + turnconv::PlanetCatalogue::kMaxPlanets)
-    return 0;
+  constexpr std::size_t kLargestMap = (turnconv::PlanetCatalogue::kMaxPlanets + 2) * kRecord - 1;
+  if (length < kRecord || length > kLargestMap) return 0;
   turnconv::PlanetCatalogue catalogue;
   try {
     if (!catalogue.LoadMap(std::string_view(bytes, length))) return 0;
@@ -169,19 +174,23 @@ EMSCRIPTEN_KEEPALIVE int PageGalaxySizeOfReply(const char* reply, int size) {
       turnconv::GalaxySizeOfReply(std::string(reply, static_cast<std::size_t>(size))));
 }
 
-/// Converts the workspace's file `report` as `turnconv <report>` would,
-/// with `reply` as the console's input; gives the exit status.
-EMSCRIPTEN_KEEPALIVE int PageConvert(const char* report, int report_size, const char* reply,
-                                     int reply_size) {
+/// Converts the workspace's file `report` as `turnconv <report> [<target>]`
+/// would (no target when `target_size` is 0), with `reply` as the console's
+/// input; gives the exit status. With an empty reply a report of a game
+/// without a map runs up to the galaxy-size prompt and stops there (code
+/// 0): every refusal made before the prompt is made by then.
+EMSCRIPTEN_KEEPALIVE int PageConvert(const char* report, int report_size, const char* target,
+                                     int target_size, const char* reply, int reply_size) {
   Session& s = TheSession();
   turnconv::StringOutput console;
   std::istringstream input(std::string(reply, static_cast<std::size_t>(reply_size)));
   turnconv::GalaxyView view;
   turnconv::ConversionOptions options;
   options.galaxy_view = &view;
-  const int status = turnconv::RunConversion(
-      {std::string(report, static_cast<std::size_t>(report_size))}, s.workspace, console, input,
-      options);
+  // "--" first: a report or target whose name begins with '-' is a name.
+  std::vector<std::string> args{"--", std::string(report, static_cast<std::size_t>(report_size))};
+  if (target_size > 0) args.emplace_back(target, static_cast<std::size_t>(target_size));
+  const int status = turnconv::RunConversion(args, s.workspace, console, input, options);
   s.console = console.text();
   s.galaxy = GalaxyJson(view);
   s.names.clear();

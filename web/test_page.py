@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """The page in headless Chromium, opened from file://: converts the example
-game's two turns (chosen in the wrong order) and compares the downloaded
-reports and map with examples/expected/, counts the galaxy's marks, refuses a
-file that is not a report and one that is not a map, and feeds a report whose
-names are markup to check that none of it runs. Then converts large generated
-reports, reports that stop midway and reports named like their game's files
-both in the page and with the command-line program, and compares the console
-texts, the reports and the maps byte for byte.
+game's two turns (chosen in the wrong order), choosing another report while
+the galaxy size is asked, and compares the ZIP of the batch, the downloaded
+map and the reports with examples/expected/; lists the galaxy's planets and
+points at one; loads a map downloaded twice, one with bytes after its last
+record and ones whose names a browser changed; refuses a file that is not a
+report and one that is not a map, and the names the command line refuses
+before the galaxy size, before it; feeds a report whose names are markup to
+check that none of it runs; looks at narrow and wide windows. Then converts
+large generated reports, reports that stop midway and reports named like
+their game's files both in the page and with the command-line program, and
+compares the console texts, the reports and the maps byte for byte; times
+the largest report against the program on one core, and the drawing of 1000
+planets and 20,000 groups. Screenshots are left in the build directory.
 
 Usage: test_page.py <page.html> <repository> <build directory> <turnconv>
 """
@@ -19,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
@@ -95,18 +102,30 @@ def conversions(driver):
     return int(driver.execute_script("return Number(document.body.dataset.conversions || 0)"))
 
 
-def convert(driver, paths, galaxy_size=None, bad_reply=None):
-    """Chooses the reports, converts them, answers the galaxy-size prompt."""
-    before = conversions(driver)
-    driver.find_element(By.ID, "report-files").send_keys("\n".join(paths))
-    wanted = sorted(os.path.basename(p) for p in paths)
-    wait_for(driver, lambda: sorted(driver.execute_script(
+def queued(driver):
+    return sorted(driver.execute_script(
         "return Array.from(document.querySelectorAll('#queue tbody tr'))"
-        ".map((r) => r.cells[2].textContent);")) == wanted, "the reports are taken")
+        ".map((r) => r.cells[2].textContent);"))
+
+
+def choose(driver, paths):
+    driver.find_element(By.ID, "report-files").send_keys("\n".join(paths))
+
+
+def convert(driver, paths, galaxy_size=None, bad_reply=None, while_asked=None, chosen=True):
+    """Chooses the reports (unless they wait in the queue already), converts
+    them, answers the galaxy-size prompt; `while_asked` runs while it is open."""
+    before = conversions(driver)
+    if chosen:
+        choose(driver, paths)
+    wanted = sorted(os.path.basename(p) for p in paths)
+    wait_for(driver, lambda: queued(driver) == wanted, "the reports are taken")
     driver.find_element(By.ID, "convert").click()
     if galaxy_size is not None:
         wait_for(driver, lambda: driver.find_element(By.ID, "prompt").is_displayed(),
                  "the galaxy size is asked for")
+        if while_asked:
+            while_asked()
         field = driver.find_element(By.ID, "galaxy-size")
         if bad_reply is not None:
             field.send_keys(bad_reply)
@@ -126,7 +145,8 @@ def results(driver):
         source: r.querySelector('.source').textContent,
         outcome: r.querySelector('.outcome').textContent,
         kind: r.querySelector('.outcome').className,
-        console: r.querySelector('pre').textContent,
+        console: r.querySelector('pre') ? r.querySelector('pre').textContent : '',
+        renamed: r.querySelector('.renamed') ? r.querySelector('.renamed').textContent : '',
         files: Array.from(r.querySelectorAll('a')).map((a) => a.dataset.file)}));""")
 
 
@@ -193,11 +213,86 @@ def download_to(driver, directory):
     driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": directory})
 
 
-def download_map(driver, game, directory):
+def download_map(driver, game, directory, landing=None):
+    """Downloads a kept map by its button; `landing` is the name the file is
+    to land under (the game's map file name unless told)."""
     driver.execute_script(
         "Array.from(document.querySelectorAll('#maps button'))"
         ".find((b) => b.textContent === 'Download ' + arguments[0] + '.map').click();", game)
-    return wait_for_files(directory, [game + ".map"])
+    return wait_for_files(directory, [landing or game + ".map"])
+
+
+def download_zip(driver, directory):
+    """The batch's ZIP from "Download all": its entries' names and bytes."""
+    before = set(os.listdir(directory))
+    driver.find_element(By.ID, "download-all").click()
+    end = time.time() + 30
+    while time.time() < end:
+        new = [n for n in set(os.listdir(directory)) - before if n.endswith(".zip")]
+        if new and not any(n.endswith(".crdownload") for n in os.listdir(directory)):
+            time.sleep(0.2)
+            with zipfile.ZipFile(os.path.join(directory, new[0])) as z:
+                return new[0], {i.filename: z.read(i) for i in z.infolist()}, \
+                    len([n for n in set(os.listdir(directory)) - before])
+        time.sleep(0.1)
+    return None, {}, 0
+
+
+def load_map(driver, path):
+    driver.find_element(By.ID, "map-file").send_keys(path)
+
+
+def map_message(driver):
+    return driver.find_element(By.ID, "map-message").text
+
+
+def no_horizontal_scroll(driver):
+    return driver.execute_script(
+        "return document.documentElement.scrollWidth <= window.innerWidth && "
+        "Array.from(document.querySelectorAll('label.button, button:not([hidden])'))"
+        ".filter((b) => b.offsetParent).every((b) => b.getBoundingClientRect().right <= window.innerWidth);")
+
+
+def planet_rows(driver):
+    """The rows of the picture's planet list: number, name, what, x, y."""
+    driver.execute_script("document.getElementById('planet-list').open = true;")
+    wait_for(driver, lambda: driver.execute_script(
+        "return document.querySelectorAll('#planet-list tbody tr').length") > 0, "the planets are listed")
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#planet-list tbody tr'))"
+        ".map((r) => Array.from(r.cells).map((c) => c.textContent));")
+
+
+def point_at(driver, x, y, size):
+    """Moves the pointer to the report's place (x, y) in the picture; gives
+    the text beside the pointer and how far from the pointer it begins."""
+    canvas = driver.find_element(By.ID, "picture")
+    view = [float(v) for v in canvas.get_attribute("data-view").split()]
+    box = driver.execute_script("const b = arguments[0].getBoundingClientRect();"
+                                "return [b.width, b.height];", canvas)
+    scale = (box[0] - 2 * view[3]) / view[2]
+    half = size // 2
+    px = view[3] + (x + half - view[0]) * scale
+    py = view[3] + (half - y - view[1]) * scale
+    ActionChains(driver).move_to_element_with_offset(
+        canvas, int(round(px - box[0] / 2)), int(round(py - box[1] / 2))).perform()
+    tip = driver.find_element(By.ID, "tip")
+    if not tip.is_displayed():
+        return "", None
+    away = driver.execute_script(
+        "const t = arguments[0].getBoundingClientRect(), c = arguments[1].getBoundingClientRect();"
+        "return Math.hypot(t.left - c.left - arguments[2], t.top - c.top - arguments[3]);",
+        tip, canvas, px, py)
+    return tip.text, away
+
+
+def zoom_until_numbers(driver, clicks=14):
+    """Zooms in (around the planet pointed at) until the numbers show."""
+    for i in range(clicks):
+        if driver.find_element(By.ID, "caption").get_attribute("data-labels") == "shown":
+            return i
+        driver.find_element(By.ID, "zoom-in").click()
+    return None
 
 
 def download_results(driver, directory):
@@ -302,77 +397,414 @@ def refuse_named_like_game_files(driver, scratch):
               (name, r["outcome"]))
 
 
+def cli(directory, args, reply=""):
+    """One run of the command-line program in `directory`: console text (line
+    ends as the page shows them) and exit status."""
+    run = subprocess.run([TURNCONV] + args, cwd=directory, input=reply.encode(),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return run.stdout.decode("latin-1").replace("\r\n", "\n"), run.returncode
+
+
+def example_variant(scratch, name, replacements, turn="turn1.rep"):
+    """An example report with some of its words replaced, written to scratch."""
+    data = open(os.path.join(EXAMPLES, turn), "rb").read()
+    for old, new in replacements:
+        assert old in data
+        data = data.replace(old, new)
+    path = os.path.join(scratch, name)
+    open(path, "wb").write(data)
+    return path, data
+
+
+def prompt_shown(driver):
+    return driver.find_element(By.ID, "prompt").is_displayed()
+
+
+def refuse_before_prompt(driver, scratch, galaxy_size):
+    """What the command line refuses before it asks for the galaxy size is
+    refused in the page before it asks too, in the page's words; a race name
+    that gives no target name gets a field for one."""
+    for game, label in [(b"Kes/trel", "a game name with /"), (b"Kes\\trel", "a game name with \\"),
+                        (b"Kes\x07trel", "a game name with a control character")]:
+        path, data = example_variant(scratch, "badgame.rep", [(b"Kestrel4", game)])
+        cli_dir = os.path.join(scratch, "badgame-%d" % len(os.listdir(scratch)))
+        os.makedirs(cli_dir)
+        shutil.copy(path, cli_dir)
+        console, status = cli(cli_dir, ["badgame.rep"])
+        before = conversions(driver)
+        choose(driver, [path])
+        wait_for(driver, lambda: queued(driver) == ["badgame.rep"], "the report is taken")
+        driver.find_element(By.ID, "convert").click()
+        wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
+        r = results(driver)[0]
+        check(not prompt_shown(driver) and conversions(driver) > before and "refused" in r["kind"] and
+              "no map file can be named" in r["outcome"] and r["console"] == console and status != 0 and
+              "Please specify galaxy size" not in console and
+              stored_map(driver, game.decode("latin-1")) is None,
+              "%s is refused before the galaxy size is asked, as on the command line: %s" %
+              (label, r["outcome"]))
+    # A damaged (quoted) report of a new game.
+    data = b"".join(b"> " + l for l in open(os.path.join(EXAMPLES, "turn1.rep"), "rb")
+                    .read().replace(b"Kestrel4", b"Quoted").splitlines(True))
+    path = os.path.join(scratch, "quoted.rep")
+    open(path, "wb").write(data)
+    before = conversions(driver)
+    choose(driver, [path])
+    wait_for(driver, lambda: queued(driver) == ["quoted.rep"], "the report is taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
+    r = results(driver)[0]
+    check(not prompt_shown(driver) and "refused" in r["kind"] and "looks damaged" in r["outcome"] and
+          "--force" not in r["outcome"], "a quoted report is refused before the galaxy size: " + r["outcome"])
+
+    # The race's first five characters cannot name a file: a target name is asked first.
+    path, data = example_variant(scratch, "slash.rep", [(b"Kestrel4", b"Slashgame"), (b"Velth", b"V/lth")])
+    cli_dir = os.path.join(scratch, "slash-cli")
+    os.makedirs(cli_dir)
+    shutil.copy(path, cli_dir)
+    refused, _ = cli(cli_dir, ["slash.rep"])
+    console, status = cli(cli_dir, ["slash.rep", "vlth023.rep"], galaxy_size + "\r\n")
+    before = conversions(driver)
+    choose(driver, [path])
+    wait_for(driver, lambda: queued(driver) == ["slash.rep"], "the report is taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: driver.find_element(By.ID, "target-ask").is_displayed(),
+             "a target name is asked for")
+    check(not prompt_shown(driver) and "Please specify galaxy size" not in refused and
+          "cannot name the target report" in refused and
+          "V/lth" in driver.find_element(By.ID, "target-why").text,
+          "the race name V/lth gets a target-name field before the galaxy size is asked")
+    field = driver.find_element(By.ID, "target-name")
+    for bad in ["a/b.rep", "slash.rep", "Slashgame.map"]:
+        field.clear()
+        field.send_keys(bad)
+        driver.find_element(By.ID, "target-go").click()
+        check(driver.find_element(By.ID, "target-ask").is_displayed() and
+              driver.find_element(By.ID, "target-message").text != "",
+              "the target name %s is asked for again: %s" %
+              (bad, driver.find_element(By.ID, "target-message").text))
+    field.clear()
+    field.send_keys("vlth023.rep")
+    driver.find_element(By.ID, "target-go").click()
+    wait_for(driver, lambda: prompt_shown(driver), "then the galaxy size is asked")
+    driver.find_element(By.ID, "galaxy-size").send_keys(galaxy_size)
+    driver.find_element(By.ID, "size-go").click()
+    wait_for(driver, lambda: conversions(driver) > before, "the conversion ends")
+    r = results(driver)[0]
+    page = os.path.join(scratch, "slash-page")
+    download_to(driver, page)
+    names, there = download_results(driver, page)
+    check(status == 0 and "converted" in r["kind"] and r["files"] == ["vlth023.rep"] and
+          r["console"] == console, "with the target name given it converts as `turnconv slash.rep "
+          "vlth023.rep` does: " + r["outcome"])
+    same_as_command_line(page, cli_dir, names, "a target name given")
+
+
+def one_name_two_games(driver, scratch, galaxy_size):
+    """Two games of one race and turn in one batch: the second game's report
+    gets a name of its own, as with --all, and the page says so; the ZIP
+    holds both under the command line's names."""
+    first, _ = example_variant(scratch, "amber23.rep", [(b"Kestrel4", b"Amber")])
+    second, _ = example_variant(scratch, "birch23.rep", [(b"Kestrel4", b"Birch")])
+    cli_dir = os.path.join(scratch, "twogames-cli")
+    os.makedirs(cli_dir)
+    for path in [first, second]:
+        shutil.copy(path, cli_dir)
+    run = subprocess.run([TURNCONV, "--all", "amber23.rep", "birch23.rep"], cwd=cli_dir,
+                         input=(galaxy_size + "\r\n" + galaxy_size + "\r\n").encode(),
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    before = conversions(driver)
+    choose(driver, [first, second])
+    wait_for(driver, lambda: queued(driver) == ["amber23.rep", "birch23.rep"], "the reports are taken")
+    driver.find_element(By.ID, "convert").click()
+    games = []
+    for game in ["Amber", "Birch"]:
+        wait_for(driver, lambda: prompt_shown(driver) and
+                 driver.find_element(By.ID, "prompt-game").text.split()[2] not in games,
+                 "the galaxy size of the next game is asked")
+        games.append(driver.find_element(By.ID, "prompt-game").text.split()[2])
+        driver.find_element(By.ID, "galaxy-size").send_keys(galaxy_size)
+        driver.find_element(By.ID, "size-go").click()
+    wait_for(driver, lambda: conversions(driver) > before, "the batch ends")
+    done = results(driver)
+    check(games == ["Amber", "Birch"], "the prompt names the game it asks for: " + ", ".join(games))
+    check([r["files"] for r in done] == [["Velth023.rep"], ["Velth023-Birch.rep"]] and
+          "Velth023-Birch.rep" in done[1]["renamed"],
+          "the second game's report gets a name of its own, and the page says so: " + done[1]["renamed"])
+    page = os.path.join(scratch, "twogames-page")
+    download_to(driver, page)
+    name, entries, count = download_zip(driver, page)
+    want = {n: open(os.path.join(cli_dir, n), "rb").read()
+            for n in ["Velth023.rep", "Velth023-Birch.rep", "Amber.map", "Birch.map"]}
+    check(run.returncode == 0 and count == 1 and sorted(entries) == sorted(want) and
+          all(masked(entries[n], n) == masked(want[n], n) for n in want),
+          "one ZIP (%s) holds both reports and both maps as --all leaves them: %s" %
+          (name, ", ".join(sorted(entries))))
+
+
+def maps_that_come_back(driver, scratch, downloads):
+    """A map downloaded twice comes back into its game; a game whose name
+    starts with a dot gets a map file name that the page maps back; a map
+    whose name a browser changed is asked for its game."""
+    # The browser's own download folder, where the first download of the
+    # map went: the second lands beside it under another name.
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "default"})
+    twice = downloads
+    check(os.path.exists(os.path.join(twice, "Kestrel4.map")) and
+          download_map(driver, "Kestrel4", twice, "Kestrel4 (1).map"),
+          "the map downloaded twice lands as Kestrel4.map and Kestrel4 (1).map (%s)" %
+          ", ".join(sorted(n for n in os.listdir(twice) if n.endswith(".map"))))
+    kept = stored_map(driver, "Kestrel4")
+    load_map(driver, os.path.join(twice, "Kestrel4 (1).map"))
+    wait_for(driver, lambda: driver.find_element(By.ID, "map-ask").is_displayed(), "its game is asked")
+    proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
+    driver.find_element(By.ID, "map-go").click()
+    wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
+    driver.switch_to.alert.accept()
+    wait_for(driver, lambda: "is kept" in map_message(driver), "the map is kept")
+    check(proposal == "Kestrel4" and stored_map(driver, "Kestrel4") == kept and
+          stored_planets(driver, "Kestrel4") == 154,
+          "Kestrel4 (1).map is loaded back into Kestrel4 (proposed: %s)" % proposal)
+
+    # A game whose name starts with a dot.
+    path, _ = example_variant(scratch, "dot23.rep", [(b"Kestrel4", b".hidden")])
+    convert(driver, [path], "160")
+    check("converted" in results(driver)[0]["kind"], "the game .hidden is converted")
+    dots = os.path.join(downloads, "dots")
+    download_to(driver, dots)
+    check(download_map(driver, "=2Ehidden", dots), "the map of .hidden downloads as =2Ehidden.map")
+    kept = stored_map(driver, ".hidden")
+    shutil.copy(os.path.join(dots, "=2Ehidden.map"), os.path.join(dots, "hidden.map"))
+    for name, asked, proposed in [("=2Ehidden.map", False, None), ("hidden.map", True, ".hidden")]:
+        driver.execute_script("document.getElementById('map-message').textContent = '';")
+        load_map(driver, os.path.join(dots, name))
+        wait_for(driver, lambda: alert_present(driver) or
+                 driver.find_element(By.ID, "map-ask").is_displayed(), "the map is taken")
+        got_asked = not alert_present(driver)
+        proposal = None
+        if got_asked:
+            proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
+            driver.find_element(By.ID, "map-go").click()
+            wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
+        driver.switch_to.alert.accept()
+        wait_for(driver, lambda: "is kept" in map_message(driver), "the map is kept")
+        check(got_asked == asked and proposal == proposed and stored_map(driver, ".hidden") == kept,
+              "%s goes back to the game .hidden (%s)" %
+              (name, "asked, proposed " + str(proposal) if got_asked else "not asked"))
+
+    # A map that ends in part of a record is read as the command line reads it.
+    partial = os.path.join(scratch, "partial", "Kestrel4.map")
+    os.makedirs(os.path.dirname(partial))
+    whole = open(os.path.join(EXAMPLES, "expected", "turn1", "Kestrel4.map"), "rb").read()
+    open(partial, "wb").write(whole + b"\x00" * 7)
+    load_map(driver, partial)
+    wait_for(driver, lambda: alert_present(driver), "replacing a kept map asks first")
+    driver.switch_to.alert.accept()
+    wait_for(driver, lambda: "is kept" in map_message(driver), "the loaded map is kept")
+    check("7 byte(s)" in map_message(driver) and stored_planets(driver, "Kestrel4") == len(whole) // 24 - 1,
+          "a map with 7 bytes after its last record is kept: " + map_message(driver))
+
+
+def narrow_and_wide(driver, label):
+    """No horizontal scroll from 360 px to 1400 px; narrow, the reports come
+    before the picture."""
+    shots = []
+    for width in [360, 1400]:
+        driver.set_window_size(width, 1000)
+        time.sleep(0.3)
+        inner = driver.execute_script("return window.innerWidth")
+        above = driver.execute_script(
+            "return document.getElementById('reports-section').getBoundingClientRect().bottom <="
+            " document.getElementById('galaxy-section').getBoundingClientRect().top + 1")
+        check(no_horizontal_scroll(driver) and (width > 900 or above),
+              "%s: a %d px window (%d px inside) has no horizontal scroll%s" %
+              (label, width, inner, ", the reports above the picture" if width <= 900 else ""))
+        if width == 360:
+            shot = os.path.join(BUILD, "page-narrow.png")
+            driver.save_screenshot(shot)
+            shots.append(shot)
+    driver.set_window_size(1400, 1100)
+    return shots
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def timing(driver, scratch):
+    """The largest generated report, converted with its map kept: the whole
+    flow in the page (its own timing, Convert to drawn picture) against the
+    program on one core."""
+    data = generated_report("Speed", 42, 1000, 60, 80000, 400, 4)
+    path = os.path.join(scratch, "speed.rep")
+    open(path, "wb").write(data)
+    cli_dir = os.path.join(scratch, "speed-cli")
+    os.makedirs(cli_dir)
+    shutil.copy(path, cli_dir)
+    cli(cli_dir, ["speed.rep"], "400\r\n")
+    native = []
+    pin = ["taskset", "-c", "0"] if shutil.which("taskset") else []
+    for _ in range(7):
+        started = time.perf_counter()
+        subprocess.run(pin + [TURNCONV, "speed.rep"], cwd=cli_dir, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, check=True)
+        native.append((time.perf_counter() - started) * 1000)
+    convert(driver, [path], "400")
+    flows, calls = [], []
+    for _ in range(5):
+        convert(driver, [path])
+        flows.append(float(driver.execute_script("return document.body.dataset.flowMs")))
+        calls.append(float(re.search(r"in ([0-9]+) ms", results(driver)[0]["outcome"]).group(1)))
+    n, f, c = median(native), median(flows), median(calls)
+    print("        timing, %d bytes, median of %d native and %d page runs:" % (len(data), len(native), len(flows)))
+    print("          native, one core (%s)  %7.1f ms" % (" ".join(pin) or "no taskset", n))
+    print("          page, conversion call    %7.1f ms  %.2fx" % (c, c / n))
+    print("          page, Convert to picture %7.1f ms  %.2fx" % (f, f / n))
+    check("converted" in results(driver)[0]["kind"] and "converted in" in
+          driver.find_element(By.ID, "status").text,
+          "the page shows its own timing: " + driver.find_element(By.ID, "status").text)
+
+
+def crowded_picture(driver, scratch):
+    """1000 planets and 20,000 of your groups in space: the rings start
+    hidden, drawing them takes less than 100 ms; screenshots of the whole
+    galaxy and of it zoomed until the numbers show."""
+    data = generated_report("Crowd", 42, 1000, 60, 20000, 400, 7)
+    lines = data.split(b"\r\n")
+    start = next(i for i, l in enumerate(lines)
+                 if l.startswith(b"G   #   T        D") and lines[i - 2] == b"Your Groups") + 1
+    end = lines.index(b"", start)
+    rows = lines[start:end]
+    crowd = []
+    for i in range(20000):
+        words = rows[i % len(rows)].split(b"  ")
+        words[0] = str(i + 1).encode()
+        words[-1] = b"%d.%02d" % (1 + i % 29, i % 100)
+        crowd.append(b"  ".join(words))
+    data = b"\r\n".join(lines[:start] + crowd + lines[end:])
+    path = os.path.join(scratch, "crowd.rep")
+    open(path, "wb").write(data)
+    convert(driver, [path], "400")
+    r = results(driver)[0]
+    legend = driver.find_element(By.ID, "legend").text
+    check("converted" in r["kind"], "the crowded game converts: " + r["outcome"])
+    groups = int(re.search(r"destination: ([0-9]+)", legend).group(1))
+    check(groups == 20000 and not driver.find_element(By.ID, "show-groups").is_selected(),
+          "20,000 groups in space: their rings start hidden (legend: %s)" % legend.replace("\n", "; "))
+    took = driver.execute_script(
+        "const t = performance.now(); document.getElementById('show-groups').click();"
+        # Reading a pixel back waits until the drawing is done.
+        "document.getElementById('picture').getContext('2d').getImageData(0, 0, 1, 1);"
+        "return performance.now() - t;")
+    check(took < 100, "1000 planets and 20,000 rings are drawn in %.0f ms" % took)
+    driver.execute_script("document.getElementById('show-groups').click();")
+    shots = [os.path.join(BUILD, "page-1000-planets.png")]
+    driver.find_element(By.ID, "galaxy-section").screenshot(shots[0])
+    rows = planet_rows(driver)
+    own = next(row for row in rows if row[2] == "yours")
+    text, away = point_at(driver, float(own[3]), float(own[4]), 400)
+    check(text.startswith("#%s %s (yours) at %s, %s" % tuple(own[:2] + own[3:5])) and away is not None and away < 40,
+          "the name shows beside the pointer (%s px away): %s" % (away and round(away), text))
+    clicks = zoom_until_numbers(driver)
+    shots.append(os.path.join(BUILD, "page-numbers.png"))
+    driver.find_element(By.ID, "galaxy-section").screenshot(shots[1])
+    check(clicks is not None, "zoomed in %s times, the planet numbers show" % clicks)
+    return shots
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="turnconv-page-")
     downloads = os.path.join(scratch, "downloads")
     os.makedirs(downloads)
     driver = start_browser(downloads, os.path.join(scratch, "profile"))
     started = time.time()
+    shots = []
     try:
         driver.get("file://" + PAGE)
         wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
                  "the page loads its converter")
         check(True, "the page loads from file:// (%.1f s)" % (time.time() - started))
 
-        # The example game, its turns chosen in the wrong order.
+        # The example game, its turns chosen in the wrong order; another
+        # report chosen while the galaxy size is asked waits for the next batch.
         galaxy_size = open(os.path.join(EXAMPLES, "galaxy-size.txt")).read().strip()
         turns = sorted(glob.glob(os.path.join(EXAMPLES, "turn*.rep")))
-        convert(driver, list(reversed(turns)), galaxy_size, bad_reply="about 160")
+        notes = os.path.join(scratch, "notes.rep")
+        open(notes, "wb").write(b"Shopping list\r\nmilk\r\n")
+        meanwhile = {}
+
+        def while_asked():
+            choose(driver, [notes])
+            wait_for(driver, lambda: queued(driver) == ["notes.rep"], "the report chosen meanwhile is queued")
+            meanwhile["convert"] = driver.find_element(By.ID, "convert").is_enabled()
+            meanwhile["caption"] = driver.find_element(By.ID, "queue-caption").text
+            meanwhile["game"] = driver.find_element(By.ID, "prompt-game").text
+        convert(driver, list(reversed(turns)), galaxy_size, bad_reply="about 160", while_asked=while_asked)
+        check(not meanwhile["convert"] and "Next batch" in meanwhile["caption"] and
+              "Kestrel4" in meanwhile["game"],
+              "while the galaxy size of Kestrel4 is asked, a report chosen waits for the next batch "
+              "and Convert is off: " + meanwhile["game"])
         done = results(driver)
         check([r["source"] for r in done] == [os.path.basename(t) for t in turns],
-              "the reports are converted in turn order")
+              "the reports are converted in turn order, the one chosen meanwhile not among them")
         for r, turn in zip(done, ["turn1", "turn2"]):
             check("converted" in r["kind"], turn + " is converted: " + r["outcome"])
             expected_console = open(os.path.join(EXAMPLES, "expected", turn, "console.txt"),
                                     "rb").read().decode("latin-1").replace("\r\n", "\n")
             check(r["console"] == expected_console, turn + ": the console text is the command line's")
+        check(queued(driver) == ["notes.rep"] and driver.find_element(By.ID, "convert").is_enabled(),
+              "after the batch, the report chosen meanwhile waits and Convert is on")
 
-        driver.find_element(By.ID, "download-all").click()
         names = [f for r in done for f in r["files"]]
-        check(wait_for_files(downloads, names), "download all gives " + ", ".join(names))
-        driver.execute_script(
-            "Array.from(document.querySelectorAll('#maps button'))"
-            ".find((b) => b.textContent === 'Download Kestrel4.map').click();")
-        check(wait_for_files(downloads, ["Kestrel4.map"]), "the map file is downloaded")
+        zip_name, entries, count = download_zip(driver, downloads)
+        check(count == 1 and sorted(entries) == sorted(names + ["Kestrel4.map"]),
+              "download all gives one ZIP, %s: %s" % (zip_name, ", ".join(sorted(entries))))
+        check(download_map(driver, "Kestrel4", downloads), "the map file is downloaded")
         for name, turn in [(n, t) for n, t in zip(names, ["turn1", "turn2"])] + [("Kestrel4.map", "turn2")]:
-            got = os.path.join(downloads, name)
-            want = os.path.join(EXAMPLES, "expected", turn, name)
-            same = (os.path.exists(got) and os.path.exists(want) and
-                    masked(open(got, "rb").read(), name) == masked(open(want, "rb").read(), name))
-            check(same, name + " is byte for byte the expected one")
-            if not same and os.path.exists(got):
-                shutil.copy(got, os.path.join(BUILD, "page-" + name))
+            want = open(os.path.join(EXAMPLES, "expected", turn, name), "rb").read()
+            got = [("in the ZIP", entries.get(name))]
+            if name.endswith(".map"):
+                got.append(("downloaded", open(os.path.join(downloads, name), "rb").read()))
+            for where, data in got:
+                same = data is not None and masked(data, name) == masked(want, name)
+                check(same, "%s %s is byte for byte the expected one" % (name, where))
+                if not same and data is not None:
+                    open(os.path.join(BUILD, "page-" + name), "wb").write(data)
 
         planets = os.path.getsize(os.path.join(EXAMPLES, "expected", "turn2", "Kestrel4.map")) // 24 - 1
-        marks = driver.execute_script(
-            "return Array.from(document.querySelectorAll('#picture .planet'))"
-            ".map((m) => Number(m.getAttribute('data-number'))).sort((a, b) => a - b);")
-        check(marks == list(range(1, planets + 1)), "one mark for each of the %d planets" % planets)
-        own = driver.find_element(By.CSS_SELECTOR, "#picture .own.planet")
-        ActionChains(driver).move_to_element(own).perform()
-        hover = driver.find_element(By.ID, "hover").text
-        check(re.match(r"#[0-9]+ \S+ \(yours\) at ", hover) is not None,
-              "pointing at a planet shows its number and name: " + hover)
+        rows = planet_rows(driver)
+        check(sorted(int(r[0]) for r in rows) == list(range(1, planets + 1)),
+              "the picture lists each of the %d planets" % planets)
+        own = next(r for r in rows if r[2] == "yours")
+        text, away = point_at(driver, float(own[3]), float(own[4]), int(galaxy_size))
+        check(re.match(r"#%s \S+ \(yours\) at -?[0-9]+\.[0-9]{2}, -?[0-9]+\.[0-9]{2}" % own[0], text)
+              is not None and away < 40,
+              "pointing at a planet shows its number and name beside the pointer: " + text)
         check(driver.execute_script("return _PageThreadAttempts()") == 0, "no thread was started")
         shot = os.path.join(BUILD, "page-example-game.png")
         driver.save_screenshot(shot)
-        print("        screenshot: " + shot)
+        shots.append(shot)
+        shots += narrow_and_wide(driver, "the converted example game")
 
-        # A map made elsewhere, loaded, is kept across a reload of the page:
-        # turn 24 alone then numbers its planets as after turn 23.
-        driver.find_element(By.ID, "map-file").send_keys(
-            os.path.join(EXAMPLES, "expected", "turn1", "Kestrel4.map"))
-        wait_for(driver, lambda: alert_present(driver), "replacing a kept map asks first")
-        driver.switch_to.alert.accept()
-        wait_for(driver, lambda: "is kept" in driver.find_element(By.ID, "map-message").text,
-                 "the loaded map is kept")
+        # The batch that waited: a file that is not a report, stop 3, the map untouched.
+        map_before = stored_map(driver, "Kestrel4")
+        convert(driver, [notes], chosen=False)
+        r = results(driver)[0]
+        check("stopped" in r["kind"] and "code 3" in r["outcome"] and
+              "Normal report header not found" in r["console"] and not r["files"],
+              "a file that is not a report is refused: " + r["outcome"])
+        check(stored_map(driver, "Kestrel4") == map_before, "the refused report leaves the map alone")
+
+        maps_that_come_back(driver, scratch, downloads)
+        # The map loaded last (turn 23's, with bytes after its last record)
+        # is kept across a reload of the page: turn 24 alone then numbers its
+        # planets as after turn 23.
         driver.refresh()
         wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
                  "the page loads again")
         again = os.path.join(downloads, "again")
-        os.makedirs(again)
-        driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                               {"behavior": "allow", "downloadPath": again})
+        download_to(driver, again)
         convert(driver, [turns[1]])
         driver.find_element(By.CSS_SELECTOR, "#results a").click()
         check(wait_for_files(again, ["Velth024.rep"]) and
@@ -380,25 +812,17 @@ def main():
               masked(open(os.path.join(EXAMPLES, "expected", "turn2", "Velth024.rep"), "rb").read(),
                      ".rep"),
               "turn 24 alone, after loading the map of turn 23 and a reload, is the expected one")
-
-        # A file that is not a report: stop 3, the map untouched.
         map_before = stored_map(driver, "Kestrel4")
-        notes = os.path.join(scratch, "notes.rep")
-        open(notes, "wb").write(b"Shopping list\r\nmilk\r\n")
-        convert(driver, [notes])
-        r = results(driver)[0]
-        check("stopped" in r["kind"] and "code 3" in r["outcome"] and
-              "Normal report header not found" in r["console"] and not r["files"],
-              "a file that is not a report is refused: " + r["outcome"])
-        check(stored_map(driver, "Kestrel4") == map_before, "the refused report leaves the map alone")
 
         # A file that is not a map is refused before anything is kept.
         bogus = os.path.join(scratch, "Bogus.map")
         open(bogus, "wb").write(b"not a map file at all, 35 bytes...")
-        driver.find_element(By.ID, "map-file").send_keys(bogus)
-        wait_for(driver, lambda: "not a map" in driver.find_element(By.ID, "map-message").text,
-                 "a file that is not a map is refused")
+        load_map(driver, bogus)
+        wait_for(driver, lambda: "not a map" in map_message(driver), "a file that is not a map is refused")
         check(stored_map(driver, "Bogus") is None, "nothing is kept of a file that is not a map")
+
+        refuse_before_prompt(driver, scratch, galaxy_size)
+        one_name_two_games(driver, scratch, galaxy_size)
 
         # Names that are markup stay text.
         crafted = open(turns[0], "rb").read()
@@ -421,16 +845,22 @@ def main():
             check(False, "no script of the crafted report ran (an alert opened)")
         except NoAlertPresentException:
             check(True, "no script of the crafted report ran")
+        rows = planet_rows(driver)
+        texts = [" ".join(row) for row in rows]
+        check(any("<svg/onload=alert(1)>" in t for t in texts) and
+              any("<svg/onload=alert(2)>" in t for t in texts),
+              "the crafted planet and race names show as their characters")
+        crafted_row = next(row for row in rows if row[1] == "<svg/onload=alert(1)>")
+        text, _ = point_at(driver, float(crafted_row[3]), float(crafted_row[4]), int(galaxy_size))
+        check("<svg/onload=alert(1)>" in text, "and beside the pointer: " + text)
         check(driver.execute_script(
             "return document.querySelectorAll('i, img, [onload], [onerror], #picture svg').length") == 0,
               "no element was made from the crafted names")
-        titles = driver.execute_script(
-            "return Array.from(document.querySelectorAll('#picture title')).map((t) => t.textContent);")
-        check(any("<svg/onload=alert(1)>" in t for t in titles) and
-              any("<svg/onload=alert(2)>" in t for t in titles),
-              "the crafted planet and race names show as their characters")
         check(driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of <i>Kestrel<i>"),
               "the crafted game name shows as its characters")
+        check(any(b.text == "Download =3Ci=3EKestrel=3Ci=3E.map" for b in
+                  driver.find_elements(By.CSS_SELECTOR, "#maps button")),
+              "the crafted game's map downloads under a name every browser keeps")
 
         # Forgetting a map asks first.
         def forget(answer):
@@ -455,6 +885,10 @@ def main():
         compare_stopped(driver, scratch)
         refuse_named_like_game_files(driver, scratch)
         print("        against the command line: %.1f s" % (time.time() - started_cli))
+        started_big = time.time()
+        shots += crowded_picture(driver, scratch)
+        timing(driver, scratch)
+        print("        the crowded picture and the timing: %.1f s" % (time.time() - started_big))
 
         # Nothing was fetched and the policy blocked nothing.
         check(driver.execute_script("return performance.getEntriesByType('resource').length") == 0,
@@ -464,6 +898,8 @@ def main():
         for c in complaints:
             print("        browser: " + c[:300])
         check(not complaints, "the browser logged no error or policy violation")
+        for shot in shots:
+            print("        screenshot: " + shot)
     finally:
         driver.quit()
         shutil.rmtree(scratch, ignore_errors=True)
