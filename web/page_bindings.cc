@@ -225,8 +225,4 @@ EMSCRIPTEN_KEEPALIVE int PageFileSize(int i) {
   return static_cast<int>(s.workspace.files[s.names[static_cast<std::size_t>(i)]].size());
 }
 
-/// How many threads the conversions tried to start: none, as the core
-/// runs on one thread; the page's test still asks.
-EMSCRIPTEN_KEEPALIVE int PageThreadAttempts() { return 0; }
-
 }  // extern "C"

@@ -331,8 +331,6 @@ def compare_generated(driver, scratch):
     names, there = download_results(driver, page)
     check(there and download_map(driver, "Bench", page), "the generated game's files are downloaded")
     same_as_command_line(page, cli, names + ["Bench.map"], "generated game")
-    check(driver.execute_script("return _PageThreadAttempts()") == 0,
-          "no thread was started for the large reports either")
 
 
 def compare_stopped(driver, scratch):
@@ -781,7 +779,6 @@ def main():
         check(re.match(r"#%s \S+ \(yours\) at -?[0-9]+\.[0-9]{2}, -?[0-9]+\.[0-9]{2}" % own[0], text)
               is not None and away < 40,
               "pointing at a planet shows its number and name beside the pointer: " + text)
-        check(driver.execute_script("return _PageThreadAttempts()") == 0, "no thread was started")
         shot = os.path.join(BUILD, "page-example-game.png")
         driver.save_screenshot(shot)
         shots.append(shot)
