@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "driver/stop.h"
+#include "base/stop.h"
+#include "sections/planet_lookups.h"
 #include "text/numbers.h"
 
 namespace turnconv {
@@ -23,7 +24,7 @@ TEST(MapFileTest, FortyEightByteExampleDecodes) {
                             Bytes({0x84, 0, 0, 0, 0, 0x48, 0x82, 0, 0, 0, 0, 0xD0}) +
                             std::string(12, '\0');
   PlanetCatalogue c;
-  ASSERT_TRUE(c.LoadMap(bytes));
+  ASSERT_EQ(c.LoadMap(bytes), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.SpaceSize(), 100);
   ASSERT_EQ(c.PlanetCount(), 1);
   EXPECT_EQ(c.Record(1).x, R("12.5"));
@@ -35,46 +36,41 @@ TEST(MapFileTest, FortyEightByteExampleDecodes) {
 // Damaged and odd map files, each with what survives.
 TEST(MapFileTest, DamagedFiles) {
   PlanetCatalogue c;
-  EXPECT_FALSE(c.LoadMap(""));
-  EXPECT_FALSE(c.LoadMap(std::string(23, 'x')));
+  EXPECT_EQ(c.LoadMap(""), PlanetCatalogue::MapLoad::kNoRecord);
+  EXPECT_EQ(c.LoadMap(std::string(23, 'x')), PlanetCatalogue::MapLoad::kNoRecord);
   // Record 0 alone: a catalogue without planets.
   c.StartSurvey(200);
   const std::string galaxy = c.EncodeMap();
-  ASSERT_TRUE(c.LoadMap(galaxy));
+  ASSERT_EQ(c.LoadMap(galaxy), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.PlanetCount(), 0);
   EXPECT_EQ(c.SpaceSize(), 200);
   // A partial last record is ignored.
-  ASSERT_TRUE(c.LoadMap(galaxy + std::string(30, '\0')));
+  ASSERT_EQ(c.LoadMap(galaxy + std::string(30, '\0')), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.PlanetCount(), 1);
   // Entry 0's other reals are written back as read, even meaningless ones.
   std::string odd = galaxy;
   odd[6] = 0;
   odd[7] = 0x55;
   odd[12] = static_cast<char>(0x90);
-  ASSERT_TRUE(c.LoadMap(odd));
+  ASSERT_EQ(c.LoadMap(odd), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.EncodeMap(), odd);
   // A huge galaxy size does not make a wild integer.
   c.StartSurvey(1);
   std::string huge = c.EncodeMap();
   huge[0] = static_cast<char>(0xF0);
-  ASSERT_TRUE(c.LoadMap(huge));
+  ASSERT_EQ(c.LoadMap(huge), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.SpaceSize(), 0);
 }
 
-TEST(MapFileTest, MoreThanThousandPlanetsStopsWithoutSaving) {
+TEST(MapFileTest, MoreThanThousandPlanetsAreRefusedAsTheyStand) {
   PlanetCatalogue c;
   c.StartSurvey(100);
   std::string bytes = c.EncodeMap();
   bytes += std::string(1001 * 24, '\0');
-  try {
-    c.LoadMap(bytes);
-    FAIL() << "no stop";
-  } catch (const StopRun& stop) {
-    EXPECT_EQ(stop.code, 201);
-    EXPECT_FALSE(stop.allow_save);
-  }
+  EXPECT_EQ(c.LoadMap(bytes), PlanetCatalogue::MapLoad::kTooManyPlanets);
+  EXPECT_EQ(c.PlanetCount(), 0);  // as it was
   bytes.resize(1001 * 24);
-  EXPECT_TRUE(c.LoadMap(bytes));
+  EXPECT_EQ(c.LoadMap(bytes), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.PlanetCount(), 1000);
 }
 
@@ -96,18 +92,22 @@ TEST(CatalogueTest, FindOrAddByExactPosition) {
   EXPECT_EQ(c.FindOrAddPlanet(Real6::FromBytes({0, 1, 2, 3, 4, 0x85}), Real6(), R("0"), R("0")), 4);
 }
 
-TEST(CatalogueTest, AddingTheThousandAndFirstStops) {
+TEST(CatalogueTest, AThousandPlanetsFillIt) {
   PlanetCatalogue c;
   c.StartSurvey(100);
   for (int i = 0; i < 1000; ++i) c.AppendPlanet(Real6::FromExtended(i), R("0"), "p");
+  EXPECT_EQ(c.FindOrAddPlanet(R("-1"), R("0"), R("0"), R("0")), 0);
+  EXPECT_EQ(c.AppendPlanet(R("-1"), R("0"), "q"), 0);
+  EXPECT_EQ(c.FindOrAddPlanet(R("5"), R("0"), R("0"), R("0")), 6);  // a known one still
+  EXPECT_EQ(c.PlanetCount(), 1000);
+  // The sections stop the run there, and save the thousand.
   try {
-    c.FindOrAddPlanet(R("-1"), R("0"), R("0"), R("0"));
+    PlanetAt(c, R("-1"), R("0"), R("0"), R("0"));
     FAIL() << "no stop";
   } catch (const StopRun& stop) {
     EXPECT_EQ(stop.code, 201);
     EXPECT_TRUE(stop.allow_save);
   }
-  EXPECT_EQ(c.PlanetCount(), 1000);
 }
 
 TEST(CatalogueTest, NamesAndCompletion) {
@@ -119,8 +119,8 @@ TEST(CatalogueTest, NamesAndCompletion) {
   c.AppendPlanet(R("4"), R("4"), "ABCDEFGHIJKLMNOPQRSTUVWXY");
   EXPECT_EQ(c.Name(4), "ABCDEFGHIJKLMNOPQRSTU");
   EXPECT_EQ(c.PlanetByName("Beta"), 2);
-  EXPECT_THROW(c.PlanetByName("beta"), StopRun);
-  EXPECT_THROW(c.PlanetByName("ABCDEFGHIJKLMNOPQRSTUVWXY"), StopRun);
+  EXPECT_EQ(c.PlanetByName("beta"), 0);
+  EXPECT_EQ(c.PlanetByName("ABCDEFGHIJKLMNOPQRSTUVWXY"), 0);
   EXPECT_EQ(c.CompletePlanetName("ta"), "Beta");
   EXPECT_EQ(c.CompletePlanetName("pha"), "Alphabet");  // the last match
   EXPECT_EQ(c.CompletePlanetName("phab"), "Alphabet");
@@ -134,7 +134,8 @@ TEST(CatalogueTest, NamesAndCompletion) {
   EXPECT_EQ(c.CompletePlanetName("ta"), "Zeta");
   EXPECT_EQ(c.Completer()->Complete("ta"), "Zeta");
   try {
-    c.PlanetByName("Gamma");
+    PlanetNamed(c, "Gamma");
+    FAIL() << "no stop";
   } catch (const StopRun& stop) {
     EXPECT_EQ(stop.code, 41);
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "test_support.h"
 
 namespace turnconv {

@@ -9,7 +9,7 @@
 
 #include "driver/output.h"
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "section_run.h"
 
 namespace turnconv {

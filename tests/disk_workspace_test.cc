@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "test_support.h"
 
 namespace turnconv {

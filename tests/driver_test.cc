@@ -134,7 +134,7 @@ TEST(DriverTest, SecondRunKeepsNumbersAndListsUnseenPlanets) {
   EXPECT_EQ(after.substr(0, 4 * 24).substr(0, 24), map.substr(0, 24));
   // Planet 4 is Delta at 70, 80.
   PlanetCatalogue c;
-  ASSERT_TRUE(c.LoadMap(after));
+  ASSERT_EQ(c.LoadMap(after), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.Record(4).x, TextToReal("70"));
   EXPECT_EQ(c.Record(3).x, TextToReal("50"));
   EXPECT_EQ(c.Record(1).x, TextToReal("10"));

@@ -42,7 +42,7 @@ TEST(LookupMemoryTest, NameCompletionFollowsTheCatalogue) {
   EXPECT_EQ(c.CompletePlanetName("ta"), "Zeta");
 
   // A catalogue loaded anew has no names until the report's tables give them.
-  ASSERT_TRUE(c.LoadMap(c.EncodeMap()));
+  ASSERT_EQ(c.LoadMap(c.EncodeMap()), PlanetCatalogue::MapLoad::kLoaded);
   EXPECT_EQ(c.CompletePlanetName("ta"), "ta");
   c.StartSurvey(100);
   EXPECT_EQ(c.CompletePlanetName(""), "");

@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/sections.h"
 #include "test_support.h"
 #include "text/numbers.h"

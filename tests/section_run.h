@@ -10,7 +10,7 @@
 
 #include "driver/output.h"
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "driver/workspace.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "section_run.h"
 #include "sections/sections.h"
 #include "test_support.h"

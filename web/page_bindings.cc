@@ -14,7 +14,7 @@
 #include "driver/convert.h"
 #include "driver/galaxy_view.h"
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "driver/workspace.h"
 
 namespace {
@@ -159,11 +159,9 @@ EMSCRIPTEN_KEEPALIVE int PageMapGalaxySize(const char* bytes, int size) {
   constexpr std::size_t kLargestMap = (turnconv::PlanetCatalogue::kMaxPlanets + 2) * kRecord - 1;
   if (length < kRecord || length > kLargestMap) return 0;
   turnconv::PlanetCatalogue catalogue;
-  try {
-    if (!catalogue.LoadMap(std::string_view(bytes, length))) return 0;
-  } catch (const turnconv::StopRun&) {
+  if (catalogue.LoadMap(std::string_view(bytes, length)) !=
+      turnconv::PlanetCatalogue::MapLoad::kLoaded)
     return 0;
-  }
   return catalogue.SpaceSize() >= 1 ? catalogue.SpaceSize() : 0;
 }
 

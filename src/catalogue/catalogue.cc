@@ -1,7 +1,6 @@
 #include "catalogue/catalogue.h"
 
 
-#include "driver/stop.h"
 
 namespace turnconv {
 
@@ -57,10 +56,10 @@ void PlanetCatalogue::StartSurvey(std::int16_t space_size) {
   IndexPositions();
 }
 
-bool PlanetCatalogue::LoadMap(std::string_view bytes) {
+PlanetCatalogue::MapLoad PlanetCatalogue::LoadMap(std::string_view bytes) {
   const std::size_t records = bytes.size() / kRecordSize;
-  if (records == 0) return false;
-  if (records - 1 > static_cast<std::size_t>(kMaxPlanets)) throw StopRun{201, false};
+  if (records == 0) return MapLoad::kNoRecord;
+  if (records - 1 > static_cast<std::size_t>(kMaxPlanets)) return MapLoad::kTooManyPlanets;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   planets_.clear();
   for (std::size_t i = 0; i < records; ++i)
@@ -70,7 +69,7 @@ bool PlanetCatalogue::LoadMap(std::string_view bytes) {
   seen_.assign(records, false);
   space_size_ = IntegerPart(planets_[0].x);
   IndexPositions();
-  return true;
+  return MapLoad::kLoaded;
 }
 
 std::string PlanetCatalogue::EncodeMap() const {
@@ -81,7 +80,7 @@ std::string PlanetCatalogue::EncodeMap() const {
 }
 
 int PlanetCatalogue::Append(const MapRecord& record) {
-  if (PlanetCount() >= kMaxPlanets) FatalStop(201);
+  if (PlanetCount() >= kMaxPlanets) return 0;
   planets_.push_back(record);
   by_position_[PositionOf(record)] = static_cast<int>(planets_.size() - 1);
   names_.emplace_back();
@@ -92,7 +91,7 @@ int PlanetCatalogue::Append(const MapRecord& record) {
 
 int PlanetCatalogue::AppendPlanet(Real6 x, Real6 y, std::string_view name) {
   const int n = Append(MapRecord{x, y, Real6(), Real6()});
-  SetName(n, name);
+  if (n != 0) SetName(n, name);
   return n;
 }
 
@@ -105,14 +104,14 @@ int PlanetCatalogue::FindOrAddPlanet(Real6 x, Real6 y, Real6 r, Real6 s) {
   const auto known = by_position_.find(Position{x.Key(), y.Key()});
   int found = known != by_position_.end() ? known->second : 0;
   if (found == 0) found = Append(MapRecord{x, y, s, r});
-  seen_[static_cast<std::size_t>(found)] = true;
+  if (found != 0) seen_[static_cast<std::size_t>(found)] = true;
   return found;
 }
 
 int PlanetCatalogue::PlanetByName(std::string_view name) const {
   for (int n = PlanetCount(); n >= 1; --n)
     if (names_[static_cast<std::size_t>(n)] == name) return n;
-  FatalStop(41);
+  return 0;
 }
 
 NameCompleter::NameCompleter(std::vector<std::string> names) : names_(std::move(names)) {

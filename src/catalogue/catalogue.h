@@ -55,9 +55,10 @@ class PlanetCatalogue {
 
   /// Empties the catalogue and sets the galaxy record for a first run.
   void StartSurvey(std::int16_t space_size);
-  /// Loads map file bytes. Gives false when they hold no whole record.
-  /// Stops with code 201, without saving, over 1000 planet records.
-  bool LoadMap(std::string_view bytes);
+  enum class MapLoad { kLoaded, kNoRecord, kTooManyPlanets };
+  /// Loads map file bytes: kNoRecord when they hold no whole record,
+  /// kTooManyPlanets (the catalogue left as it was) over 1000 planets.
+  MapLoad LoadMap(std::string_view bytes);
   /// The map file bytes: record 0, then planets 1 to PlanetCount.
   std::string EncodeMap() const;
 
@@ -66,12 +67,12 @@ class PlanetCatalogue {
   const MapRecord& GalaxyRecord() const { return planets_[0]; }
 
   /// Appends a planet without looking for its position (the first-run
-  /// survey). Stops with code 201 beyond 1000 planets.
+  /// survey). 0 when the catalogue holds 1000 planets already.
   int AppendPlanet(Real6 x, Real6 y, std::string_view name);
-  /// The last planet at exactly (x, y), or a new one with these values.
-  /// Marks it seen.
+  /// The last planet at exactly (x, y), or a new one with these values;
+  /// marks it seen. 0 when a new one is needed and 1000 planets are there.
   int FindOrAddPlanet(Real6 x, Real6 y, Real6 r, Real6 s);
-  /// The last planet named exactly `name`; stops with code 41 when none is.
+  /// The last planet named exactly `name`; 0 when none is.
   int PlanetByName(std::string_view name) const;
   /// The full name of the last planet whose name from its third character
   /// on begins with `text`; `text` itself when none does.

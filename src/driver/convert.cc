@@ -9,7 +9,7 @@
 
 #include "driver/command_line.h"
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/report_damage.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"

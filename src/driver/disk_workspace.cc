@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace turnconv {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/disk_workspace.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace turnconv {
 

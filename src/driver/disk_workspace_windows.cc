@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "driver/disk_workspace.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "driver/windows_names.h"
 
 namespace turnconv {

@@ -9,7 +9,7 @@
 
 #include "driver/convert.h"
 #include "driver/game_files.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
 #include "text/report_repair.h"

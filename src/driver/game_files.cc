@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace turnconv {
 

@@ -14,7 +14,7 @@
 #include "driver/galaxy_view.h"
 #include "driver/game_files.h"
 #include "driver/output.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "driver/workspace.h"
 #include "sections/group_rows.h"
 #include "text/source_report.h"

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace turnconv {
 

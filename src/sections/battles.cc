@@ -8,6 +8,7 @@
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
+#include "sections/planet_lookups.h"
 
 namespace turnconv {
 namespace {
@@ -87,7 +88,7 @@ void ConvertBattles(Run& run) {
   while (next_battle) {
     run.Say(".");
     const WordList heading = SplitWords(line);
-    const int planet = run.catalogue.PlanetByName(heading[3]);
+    const int planet = PlanetNamed(run.catalogue, heading[3]);
     run.WriteLine("\t\tBattle at (#" + IntToText(planet) + ") " + std::string(heading[3]));
     next_battle = false;
     // Past the end the report gives only empty lines, which would never end

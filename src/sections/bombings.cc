@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
+#include "sections/planet_lookups.h"
 
 namespace turnconv {
 namespace {
@@ -44,7 +45,7 @@ void ConvertBombings(Run& run) {
   // pick some planet this report does not show.
   while (!line.empty()) {
     const WordList words = SplitWords(line);
-    const int planet = run.catalogue.PlanetByName(words[2]);
+    const int planet = PlanetNamed(run.catalogue, words[2]);
     run.WriteLine(BombingLine(planet, words));
     line = run.source.ReadLine();
     run.Say(".");

@@ -6,6 +6,7 @@
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
+#include "sections/planet_lookups.h"
 
 namespace turnconv {
 
@@ -25,7 +26,7 @@ struct PlanetValues {
 
 PlanetValues LookUpPlanet(Run& run, const WordList& w) {
   PlanetValues v{TextToReal(w[2]), TextToReal(w[3]), TextToReal(w[4]), TextToReal(w[5]), 0};
-  v.number = run.catalogue.FindOrAddPlanet(v.x, v.y, v.r, v.s);
+  v.number = PlanetAt(run.catalogue, v.x, v.y, v.r, v.s);
   return v;
 }
 
@@ -142,7 +143,7 @@ void ConvertUnidentified(Run& run) {
     titled = true;
     const Real6 x = TextToReal(w[2]);
     const Real6 y = TextToReal(w[3]);
-    const int number = run.catalogue.FindOrAddPlanet(x, y, Real6(), Real6());
+    const int number = PlanetAt(run.catalogue, x, y, Real6(), Real6());
     const MapRecord& entry = run.catalogue.Record(number);
     if (run.galaxy_view != nullptr) run.galaxy_view->MarkPlanet(number, PlanetKind::kUnidentified);
     std::string out = IntToText(number);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/sections.h"
 #include "text/words.h"
 

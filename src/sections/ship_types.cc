@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
 #include "sections/sections.h"

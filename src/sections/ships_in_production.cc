@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
+#include "sections/planet_lookups.h"
 
 namespace turnconv {
 
@@ -24,7 +25,7 @@ void ConvertShipsInProduction(Run& run) {
     // names no planet, so there is nothing to look up and no line to write.
     while (!line.empty()) {
       const WordList words = SplitWords(line);
-      std::string out = IntToText(run.catalogue.PlanetByName(words[1]));
+      std::string out = IntToText(PlanetNamed(run.catalogue, words[1]));
       for (int k = 1; k <= 4; ++k) {
         out += " ";
         out += words[k];

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/real6.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"

@@ -4,6 +4,7 @@
 #include "driver/run.h"
 #include "text/numbers.h"
 #include "text/words.h"
+#include "sections/planet_lookups.h"
 
 namespace turnconv {
 
@@ -84,15 +85,17 @@ void SurveyPlanets(Run& run) {
   }
   run.catalogue.StartSurvey(static_cast<std::int16_t>(size));
   ScanPlanetTables(run.source, [&run](const WordList& w) {
-    run.catalogue.AppendPlanet(TextToReal(w[2]), TextToReal(w[3]), w[1]);
+    NewPlanet(run.catalogue, TextToReal(w[2]), TextToReal(w[3]), w[1]);
   });
   run.source.Rewind();
 }
 
 void LoadPlanets(Run& run, std::string_view map_bytes) {
-  run.catalogue.LoadMap(map_bytes);
+  // A map with more planets than a game can have is left as it is.
+  if (run.catalogue.LoadMap(map_bytes) == PlanetCatalogue::MapLoad::kTooManyPlanets)
+    throw StopRun{201, false};
   ScanPlanetTables(run.source, [&run](const WordList& w) {
-    const int n = run.catalogue.FindOrAddPlanet(TextToReal(w[2]), TextToReal(w[3]),
+    const int n = PlanetAt(run.catalogue, TextToReal(w[2]), TextToReal(w[3]),
                                                 TextToReal(w[4]), TextToReal(w[5]));
     run.catalogue.SetName(n, w[1]);
   });

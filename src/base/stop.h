@@ -1,6 +1,6 @@
 // Stop codes: the one way a section ends a run early.
-#ifndef TURNCONV_DRIVER_STOP_H_
-#define TURNCONV_DRIVER_STOP_H_
+#ifndef TURNCONV_BASE_STOP_H_
+#define TURNCONV_BASE_STOP_H_
 
 #include <cstddef>
 #include <optional>
@@ -77,4 +77,4 @@ class Refusal {
 
 }  // namespace turnconv
 
-#endif  // TURNCONV_DRIVER_STOP_H_
+#endif  // TURNCONV_BASE_STOP_H_
