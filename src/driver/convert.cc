@@ -349,6 +349,106 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
   return ConvertReport(request, workspace, console, input, options);
 }
 
+namespace {
+
+// The source report as the game wrote it (repaired where an editor changed
+// its form), or the stop that says why it cannot be read.
+FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output& console) {
+  if (request.source_name.empty()) FatalStop(1);
+  const std::string& name = request.source_name;
+  FileBytes report;
+  int error_number = 0;
+  const ReadStatus read = workspace.MapFile(name, &report, &error_number);
+  if (read != ReadStatus::kOk)
+    throw StopRun{2, true,
+                  error_number == EISDIR
+                      ? name + " is a folder, not a report."
+                      : name + ": " +
+                            std::strerror(read == ReadStatus::kMissing ? ENOENT : error_number)};
+  TakeRepairs(name, &report, console, request.quiet);
+  return report;
+}
+
+// The target's name, given or made from the header; refused when a name
+// from the report cannot name a file here, or when it is the source.
+std::string NameTheTarget(const ReportRequest& request, const Run& run, Workspace& workspace) {
+  if (!IsPlainFileName(run.game_name, run.MapFileName()))
+    throw Refusal("The game name \"" + run.game_name +
+                  "\" in the report header cannot name the map file: " + kFileNameRule +
+                  ". Nothing was written.");
+  std::string name = request.target_name;
+  if (name.empty()) {
+    name = DefaultTargetName({run.game_name, run.own_race_name, run.turn_number});
+    if (name.empty())
+      throw Refusal("The race name \"" + run.own_race_name +
+                    "\" in the report header cannot name the target report: " + kFileNameRule +
+                    ". Give the target name as the second argument. Nothing was written.");
+  }
+  if (workspace.SameFile(request.source_name, name))
+    throw Refusal("The target report " + name +
+                  " is the source report itself; give another target name. Nothing was "
+                  "written.");
+  return name;
+}
+
+// The map's bytes; false when the game has no map here yet (or one with no
+// whole record), which makes this the game's first run.
+bool ReadTheMap(GameFiles& game, std::string* bytes) {
+  int error_number = 0;
+  const ReadStatus status = game.ReadMap(bytes, &error_number);
+  if (status == ReadStatus::kFailed)
+    throw IoError("cannot read the map file " + game.map(), error_number);
+  // More planets than a game can have: left as it is, unread.
+  if (status == ReadStatus::kTooLarge) throw StopRun{201, false};
+  return status == ReadStatus::kOk && bytes->size() >= PlanetCatalogue::kRecordSize;
+}
+
+// The target is opened before the map is saved and cut only after it: a
+// run that cannot make its target leaves the map, its backup and the old
+// target as they were.
+std::unique_ptr<TargetFile> OpenTargetAndSaveMap(Run& run, GameFiles& game, Workspace& workspace,
+                                                 const std::string& name, bool force) {
+  std::unique_ptr<TargetFile> target = workspace.OpenTarget(name);
+  try {
+    RefuseOpenedTarget(*target, game, workspace, name, run.game_name, force);
+    run.SaveMap();
+    target->Truncate();
+  } catch (...) {
+    const bool is_new = target->is_new();
+    target.reset();  // closed before it is removed, as Windows needs
+    if (is_new) workspace.Remove(name);
+    throw;
+  }
+  return target;
+}
+
+// The planets of the map this report did not show, and where the result is.
+void SayTheEnd(Output& console, const Run& run, const std::string& target_name) {
+  bool introduced = false;
+  for (int n = 1; n <= run.catalogue.PlanetCount(); ++n) {
+    if (run.catalogue.Seen(n)) continue;
+    if (!introduced) SayLine(console, "Planets in the map that this report did not show:");
+    introduced = true;
+    SayLine(console, IntToText(n));
+  }
+  SayLine(console, "All done, result in " + target_name);
+}
+
+// Where a stop happened, for the line that says what went wrong.
+StopPlace PlaceOf(const ReportRequest& request, Run* run) {
+  StopPlace place;
+  place.report = request.source_name;
+  if (run == nullptr) return place;
+  place.lines = run->source.LineCount();
+  if (const auto found = run->source.LastFound()) place.after_line = *found + 1;
+  std::string_view line;
+  place.has_player_status = run->source.RewindSeekKey("PlayerStatus", &line);
+  if (!run->game_name.empty()) place.map = run->MapFileName();
+  return place;
+}
+
+}  // namespace
+
 int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& console,
                   std::istream& input, const ConversionOptions& options) {
   const bool quiet = request.quiet;
@@ -357,18 +457,8 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
   std::unique_ptr<TargetFile> target;
   bool catalogue_ready = false;
   try {
-    if (request.source_name.empty()) FatalStop(1);
     const std::string& source_name = request.source_name;
-    FileBytes report;
-    int error_number = 0;
-    const ReadStatus read = workspace.MapFile(source_name, &report, &error_number);
-    if (read != ReadStatus::kOk)
-      throw StopRun{2, true,
-                    error_number == EISDIR
-                        ? source_name + " is a folder, not a report."
-                        : source_name + ": " +
-                              std::strerror(read == ReadStatus::kMissing ? ENOENT : error_number)};
-    TakeRepairs(source_name, &report, console, quiet);
+    FileBytes report = ReadReport(request, workspace, console);
     const std::string_view report_bytes = report.bytes;
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                 input, workspace);
@@ -383,25 +473,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
         throw Refusal(DamageMessage(source_name, *damage));
     FindHeader(*run, report_bytes);
 
-    const bool target_given = !request.target_name.empty();
-    if (!IsPlainFileName(run->game_name, run->MapFileName()))
-      throw Refusal("The game name \"" + run->game_name +
-                    "\" in the report header cannot name the map file: " + kFileNameRule +
-                    ". Nothing was written.");
-    std::string target_name;
-    if (target_given) {
-      target_name = request.target_name;
-    } else {
-      target_name = DefaultTargetName({run->game_name, run->own_race_name, run->turn_number});
-      if (target_name.empty())
-        throw Refusal("The race name \"" + run->own_race_name +
-                      "\" in the report header cannot name the target report: " + kFileNameRule +
-                      ". Give the target name as the second argument. Nothing was written.");
-    }
-    if (workspace.SameFile(source_name, target_name))
-      throw Refusal("The target report " + target_name +
-                    " is the source report itself; give another target name. Nothing "
-                    "was written.");
+    const std::string target_name = NameTheTarget(request, *run, workspace);
     game = std::make_unique<GameFiles>(workspace, run->game_name, run->MapFileName());
     RefuseGameFiles(*game, workspace, source_name, target_name);
     if (ConsoleIsAGameFile(*game, workspace, console, options)) return 1;
@@ -412,14 +484,10 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     // that each reads the map the one before it wrote.
     game->Lock(console, quiet);
     std::string map_bytes;
-    const ReadStatus map_status = game->ReadMap(&map_bytes, &error_number);
-    if (map_status == ReadStatus::kFailed)
-      throw IoError("cannot read the map file " + game->map(), error_number);
-    // More planets than a game can have: left as it is, unread.
-    if (map_status == ReadStatus::kTooLarge) throw StopRun{201, false};
+    const bool map_read = ReadTheMap(*game, &map_bytes);
     run->SetGameFiles(game.get());
     catalogue_ready = true;  // from here a saving stop has a catalogue to save
-    if (map_status == ReadStatus::kOk && map_bytes.size() >= PlanetCatalogue::kRecordSize) {
+    if (map_read) {
       LoadPlanets(*run, map_bytes);
     } else {
       SayMapBesideReport(workspace, console, source_name, *game, run->MapFileName());
@@ -429,18 +497,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     // The target is opened before the map is saved and cut only after it:
     // a run that cannot make its target leaves the map, its backup and the
     // old target as they were.
-    target = workspace.OpenTarget(target_name);
-    try {
-      RefuseOpenedTarget(*target, *game, workspace, target_name, run->game_name,
-                         request.force);
-      run->SaveMap();
-      target->Truncate();
-    } catch (...) {
-      const bool is_new = target->is_new();
-      target.reset();  // closed before it is removed, as Windows needs
-      if (is_new) workspace.Remove(target_name);
-      throw;
-    }
+    target = OpenTargetAndSaveMap(*run, *game, workspace, target_name, request.force);
     run->SetTarget(target.get());
     run->source.Rewind();
     RunSections(*run);
@@ -450,32 +507,14 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     target->Close();
     run->SaveMap();
     if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(*run);
-    if (!quiet) {
-      bool introduced = false;
-      for (int n = 1; n <= run->catalogue.PlanetCount(); ++n) {
-        if (run->catalogue.Seen(n)) continue;
-        if (!introduced) SayLine(console, "Planets in the map that this report did not show:");
-        introduced = true;
-        SayLine(console, IntToText(n));
-      }
-      SayLine(console, "All done, result in " + target_name);
-    }
+    if (!quiet) SayTheEnd(console, *run, target_name);
     console.Flush();
     return 0;
   } catch (const StopRun& stop) {
     if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
     try {
       for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
-      StopPlace place;
-      place.report = request.source_name;
-      if (run) {
-        place.lines = run->source.LineCount();
-        if (const auto found = run->source.LastFound()) place.after_line = *found + 1;
-        std::string_view line;
-        place.has_player_status = run->source.RewindSeekKey("PlayerStatus", &line);
-        if (!run->game_name.empty()) place.map = run->MapFileName();
-      }
-      const std::string explanation = StopExplanation(stop, place);
+      const std::string explanation = StopExplanation(stop, PlaceOf(request, run.get()));
       if (!explanation.empty()) SayLine(console, explanation);
       if (target) target->Close();
       if (catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) run->SaveMap();
