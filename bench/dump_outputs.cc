@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "driver/convert.h"
-#include "driver/output.h"
+#include "base/output.h"
 #include "driver/workspace.h"
 
 namespace {

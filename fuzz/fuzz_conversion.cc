@@ -8,7 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "driver/convert.h"
-#include "driver/output.h"
+#include "base/output.h"
 #include "driver/workspace.h"
 #include "text/source_report.h"
 #include "text/words.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/output.h"
-#include "driver/run.h"
+#include "base/output.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "section_run.h"
 
@@ -79,7 +79,7 @@ TEST(ConvertRowsTest, WithoutATargetTheRowsAreOnlyRead) {
     StringOutput console;
     std::istringstream input;
     MemoryWorkspace workspace;
-    turnconv::Run run(SourceReport(Tables({3, 2})), console, input, workspace);
+    turnconv::Run run(SourceReport(Tables({3, 2})), console, input);
     run.SetQuiet(quiet);
     EXPECT_EQ(run.ConvertRows(EchoRows(), '+'), 3u);
     EXPECT_EQ(run.source.ReadLine(), "row 3");

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "section_run.h"
 #include "sections/sections.h"
 #include "test_support.h"

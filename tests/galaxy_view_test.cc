@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver/convert.h"
-#include "driver/galaxy_view.h"
-#include "driver/run.h"
+#include "sections/galaxy_view.h"
+#include "sections/run.h"
 #include "test_support.h"
 
 namespace turnconv {

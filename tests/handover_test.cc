@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "section_run.h"
 #include "sections/sections.h"
 #include "test_support.h"

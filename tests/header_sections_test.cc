@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "test_support.h"
@@ -22,7 +22,7 @@ using testing::Lines;
 class Section {
  public:
   explicit Section(const std::string& report, std::int16_t size = 150)
-      : run(SourceReport(report), console, input, workspace) {
+      : run(SourceReport(report), console, input) {
     run.SetTarget(&target);
     run.own_race_name = "Zorgons";
     run.game_name = "Nova9";

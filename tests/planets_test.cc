@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "test_support.h"
@@ -28,7 +28,7 @@ Real6 R(const char* text) { return TextToReal(text); }
 class Planets {
  public:
   explicit Planets(const std::string& report)
-      : run(SourceReport(report), console, input, workspace) {
+      : run(SourceReport(report), console, input) {
     run.SetTarget(&target);
     run.catalogue.StartSurvey(100);
     run.half_size = 50;

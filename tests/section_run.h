@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/output.h"
-#include "driver/run.h"
+#include "base/output.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "driver/workspace.h"
 #include "test_support.h"
@@ -20,7 +20,7 @@ namespace turnconv::testing {
 /// as text. The catalogue and the shared values are the test's to fill.
 struct SectionRun {
   explicit SectionRun(std::string report)
-      : run(SourceReport(std::move(report)), console, input, workspace) {
+      : run(SourceReport(std::move(report)), console, input) {
     run.SetTarget(&target);
   }
   /// With a galaxy of size 200 and a catalogue of named planets, numbered

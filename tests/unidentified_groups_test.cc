@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "section_run.h"
 #include "sections/sections.h"

@@ -12,8 +12,8 @@
 
 #include "catalogue/catalogue.h"
 #include "driver/convert.h"
-#include "driver/galaxy_view.h"
-#include "driver/run.h"
+#include "sections/galaxy_view.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "driver/workspace.h"
 

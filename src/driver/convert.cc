@@ -8,7 +8,7 @@
 #include <new>
 
 #include "driver/command_line.h"
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "sections/report_damage.h"
 #include "sections/sections.h"
@@ -461,7 +461,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     FileBytes report = ReadReport(request, workspace, console);
     const std::string_view report_bytes = report.bytes;
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
-                                input, workspace);
+                                input);
     run->random_seed = options.random_seed;
     run->SetQuiet(quiet);
     run->galaxy_view = options.galaxy_view;
@@ -485,7 +485,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     game->Lock(console, quiet);
     std::string map_bytes;
     const bool map_read = ReadTheMap(*game, &map_bytes);
-    run->SetGameFiles(game.get());
+    run->SetMapStore(game.get());
     catalogue_ready = true;  // from here a saving stop has a catalogue to save
     if (map_read) {
       LoadPlanets(*run, map_bytes);

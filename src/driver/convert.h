@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/galaxy_view.h"
+#include "sections/galaxy_view.h"
 #include "driver/game_files.h"
-#include "driver/output.h"
+#include "base/output.h"
 #include "driver/workspace.h"
 
 namespace turnconv {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/output.h"
+#include "base/output.h"
 #include "driver/workspace.h"
 
 namespace turnconv {

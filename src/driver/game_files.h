@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/output.h"
+#include "base/output.h"
+#include "sections/run.h"
 #include "driver/workspace.h"
 
 namespace turnconv {
@@ -17,7 +18,7 @@ namespace turnconv {
 /// The map file of one game and the files kept beside it. A map file that
 /// is a link is followed: its lock, backup and temporary files lie beside
 /// the file it leads to, named after that file.
-class GameFiles {
+class GameFiles : public MapStore {
  public:
   /// `map_name` as the game names it. Throws IoError when its links loop.
   GameFiles(Workspace& workspace, std::string game_name, const std::string& map_name);
@@ -42,7 +43,7 @@ class GameFiles {
   /// differ from the map as the run read it, that map becomes the backup
   /// first. Contents the file already holds (as read, or as this run wrote
   /// them) are not written again.
-  void SaveMap(std::string_view contents);
+  void SaveMap(std::string_view contents) override;
 
  private:
   /// True when both names lead to one place.

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/output.h"
+#include "base/output.h"
 
 namespace turnconv {
 

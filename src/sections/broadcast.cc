@@ -1,5 +1,5 @@
 // The global messages, or the player's orders, copied as they stand.
-#include "driver/run.h"
+#include "sections/run.h"
 #include "sections/sections.h"
 #include "text/words.h"
 

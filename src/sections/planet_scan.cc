@@ -1,7 +1,7 @@
 // Building and merging the catalogue from the report's planet tables.
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "text/numbers.h"
 #include "text/words.h"
 #include "sections/planet_lookups.h"

@@ -2,7 +2,7 @@
 // the target's frame, with its S and R values kept in the catalogue.
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"

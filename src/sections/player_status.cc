@@ -1,7 +1,7 @@
 // The vote block and the status table of players.
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"

@@ -2,7 +2,7 @@
 // opening lines.
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"

@@ -1,6 +1,6 @@
 #include "sections/sections.h"
 
-#include "driver/run.h"
+#include "sections/run.h"
 
 namespace turnconv {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"

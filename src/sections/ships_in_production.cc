@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"

@@ -1,7 +1,7 @@
 // The empty frame of the target's text map, from the galaxy size alone.
 #include <string>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 

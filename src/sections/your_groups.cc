@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run.h"
+#include "sections/run.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"

@@ -1,6 +1,6 @@
 // Byte sinks for the target report and the console.
-#ifndef TURNCONV_DRIVER_OUTPUT_H_
-#define TURNCONV_DRIVER_OUTPUT_H_
+#ifndef TURNCONV_BASE_OUTPUT_H_
+#define TURNCONV_BASE_OUTPUT_H_
 
 #include <string>
 #include <string_view>
@@ -31,4 +31,4 @@ class StringOutput : public Output {
 
 }  // namespace turnconv
 
-#endif  // TURNCONV_DRIVER_OUTPUT_H_
+#endif  // TURNCONV_BASE_OUTPUT_H_

@@ -1,7 +1,7 @@
 // What a conversion learnt about the galaxy, for a front end that draws it.
 // Filling it changes nothing that the conversion writes.
-#ifndef TURNCONV_DRIVER_GALAXY_VIEW_H_
-#define TURNCONV_DRIVER_GALAXY_VIEW_H_
+#ifndef TURNCONV_SECTIONS_GALAXY_VIEW_H_
+#define TURNCONV_SECTIONS_GALAXY_VIEW_H_
 
 #include <cstdint>
 #include <string>
@@ -61,4 +61,4 @@ struct GalaxyView {
 
 }  // namespace turnconv
 
-#endif  // TURNCONV_DRIVER_GALAXY_VIEW_H_
+#endif  // TURNCONV_SECTIONS_GALAXY_VIEW_H_

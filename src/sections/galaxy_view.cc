@@ -1,6 +1,6 @@
-#include "driver/galaxy_view.h"
+#include "sections/galaxy_view.h"
 
-#include "driver/run.h"
+#include "sections/run.h"
 
 namespace turnconv {
 

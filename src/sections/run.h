@@ -1,6 +1,6 @@
 // The state of one conversion, shared by the driver and every section.
-#ifndef TURNCONV_DRIVER_RUN_H_
-#define TURNCONV_DRIVER_RUN_H_
+#ifndef TURNCONV_SECTIONS_RUN_H_
+#define TURNCONV_SECTIONS_RUN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/galaxy_view.h"
-#include "driver/game_files.h"
-#include "driver/output.h"
+#include "sections/galaxy_view.h"
+#include "base/output.h"
 #include "base/stop.h"
-#include "driver/workspace.h"
 #include "sections/group_rows.h"
 #include "text/source_report.h"
 
@@ -38,10 +36,19 @@ class RowConverter {
 
 /// One conversion: the source report with its read position, the target
 /// report, the console, the catalogue and the values the sections share.
+/// Where the catalogue is kept between runs: the game's map file, which the
+/// driver owns.
+class MapStore {
+ public:
+  virtual ~MapStore() = default;
+  /// Replaces the map file with `bytes`, the whole catalogue.
+  virtual void SaveMap(std::string_view bytes) = 0;
+};
+
 class Run {
  public:
-  Run(SourceReport report, Output& console, std::istream& input, Workspace& workspace)
-      : source(std::move(report)), console_(console), input_(input), workspace_(workspace) {}
+  Run(SourceReport report, Output& console, std::istream& input)
+      : source(std::move(report)), console_(console), input_(input) {}
 
   SourceReport source;
   PlanetCatalogue catalogue;
@@ -95,13 +102,12 @@ class Run {
   /// the input. Flushes the console first, so a prompt is seen.
   bool ReadConsoleLine(std::string* line);
 
-  Workspace& workspace() { return workspace_; }
   std::string MapFileName() const { return game_name + ".map"; }
-  /// Rewrites the map file with the whole catalogue.
+  /// Rewrites the map file with the whole catalogue; nothing before a
+  /// store is set.
   void SaveMap();
-  /// The game's files; the map file is saved through them once set. They
-  /// must outlive the Run.
-  void SetGameFiles(GameFiles* files) { game_files_ = files; }
+  /// Where the map is saved; it must outlive the Run.
+  void SetMapStore(MapStore* store) { map_store_ = store; }
 
   /// The target report; it must outlive the Run.
   void SetTarget(Output* target) { target_ = target; }
@@ -112,9 +118,8 @@ class Run {
 
   Output& console_;
   std::istream& input_;
-  Workspace& workspace_;
   Output* target_ = nullptr;
-  GameFiles* game_files_ = nullptr;
+  MapStore* map_store_ = nullptr;
   bool quiet_ = false;
   std::string line_buffer_;
   std::string rows_text_;  // converted rows not yet written
@@ -130,4 +135,4 @@ long GalaxySizeOfReply(const std::string& reply);
 
 }  // namespace turnconv
 
-#endif  // TURNCONV_DRIVER_RUN_H_
+#endif  // TURNCONV_SECTIONS_RUN_H_

@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "sections/run.h"
 
 namespace turnconv {
 
@@ -95,10 +95,7 @@ bool Run::ReadConsoleLine(std::string* line) {
 }
 
 void Run::SaveMap() {
-  if (game_files_ != nullptr)
-    game_files_->SaveMap(catalogue.EncodeMap());
-  else
-    workspace_.ReplaceFile(MapFileName(), catalogue.EncodeMap());
+  if (map_store_ != nullptr) map_store_->SaveMap(catalogue.EncodeMap());
 }
 
 }  // namespace turnconv
