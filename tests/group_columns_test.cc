@@ -29,8 +29,10 @@ TEST(RebuildGroupColumnsTest, WorkedGroups) {
         RebuildGroupColumns(TextToReal(c.v), TextToInt(c.a), TextToReal(c.s), TextToReal(c.m));
     EXPECT_EQ(RealToText(g.drive, 1, 2), c.drive);
     EXPECT_EQ(RealToText(g.shield, 1, 2), c.shield);
+    LineBuffer line;
+    PutCargoColumns(g, &line);
     std::string cargo;
-    AppendCargoColumns(g, &cargo);
+    line.AppendTo(&cargo);
     EXPECT_EQ(cargo, c.cargo_text);
   }
 }

@@ -5,6 +5,8 @@
 
 #include "sections/run.h"
 #include "sections/group_columns.h"
+#include "sections/group_rows.h"
+#include "text/line_buffer.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -24,25 +26,21 @@ struct BattleState {
   std::string target_type;
 };
 
-std::string GroupLine(const Run& run, const BattleState& state, const WordList& words) {
-  std::string out(words[1]);
-  out += " ";
-  out += words[2];
+std::string GroupLine(const Run& run, const BattleState& state, std::string_view line,
+                      const WordList& words) {
+  std::string out;
   if (state.table_owner == run.own_race_name) {
     // The player's own groups are shown with fixed columns.
+    out.append(words[1]);
+    out += " ";
+    out.append(words[2]);
     out += " 1.00 1.00 1.00 1.00 - 0.00 ";
+    out.append(words[8]);
   } else {
-    const GroupColumns columns = RebuildGroupColumns(TextToReal(words[3]), TextToInt(words[4]),
-                                                     TextToReal(words[6]), TextToReal(words[7]));
-    out += ' ';
-    AppendRealText(columns.drive, &out);
-    out += ' ';
-    out += words[5];
-    out += ' ';
-    AppendRealText(columns.shield, &out);
-    AppendCargoColumns(columns, &out);
+    LineBuffer rebuilt;
+    PutRebuiltGroup(ReadGroupRow(line), line, &rebuilt);
+    rebuilt.AppendTo(&out);
   }
-  out += words[8];
   out += "  In_Battle";
   return out;
 }
@@ -59,7 +57,7 @@ void ConvertBlockLine(Run& run, BattleState& state, std::string_view line, const
   if (words[4] == "W") run.WriteLine(line);
   const std::int32_t ships = TextToInt(words[1]);
   if (ships > 0) {
-    run.WriteLine(GroupLine(run, state, words));
+    run.WriteLine(GroupLine(run, state, line, words));
     const std::int32_t ships_left = TextToInt(words[8]);
     if (TextToReal(words[4]).ToExtended() > 0 && ships_left > 0) {
       state.firing_race = state.table_owner;

@@ -59,12 +59,6 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   return c;
 }
 
-void AppendCargoColumns(const GroupColumns& columns, std::string* out) {
-  LineBuffer line;
-  PutCargoColumns(columns, &line);
-  line.AppendTo(out);
-}
-
 void PutCargoColumns(const GroupColumns& columns, LineBuffer* line) {
   if (!columns.has_cargo) {
     line->Put(" 0 - 0 ");
@@ -73,6 +67,22 @@ void PutCargoColumns(const GroupColumns& columns, LineBuffer* line) {
   line->Put(" 1.00 MAT ");
   line->PutReal(columns.cargo);
   line->Put(' ');
+}
+
+void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineBuffer* out) {
+  const GroupColumns columns =
+      RebuildGroupColumns(row.speed, row.armament, row.shields, row.mass);
+  out->Put(row.Word(line, 1));
+  out->Put(' ');
+  out->Put(row.Word(line, 2));
+  out->Put(' ');
+  out->PutReal(columns.drive);
+  out->Put(' ');
+  out->Put(row.Word(line, 5));
+  out->Put(' ');
+  out->PutReal(columns.shield);
+  PutCargoColumns(columns, out);
+  out->Put(row.Word(line, 8));
 }
 
 }  // namespace turnconv

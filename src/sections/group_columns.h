@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sections/group_rows.h"
 #include "text/extended.h"
 #include "text/line_buffer.h"
 #include "text/real6.h"
@@ -28,8 +29,13 @@ bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t
                        Extended* balance);
 
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
-void AppendCargoColumns(const GroupColumns& columns, std::string* out);
 void PutCargoColumns(const GroupColumns& columns, LineBuffer* line);
+
+/// Another race's group line as the battles and the other groups sections
+/// both begin it: its number and type, drive, weapons, shield and cargo
+/// columns rebuilt, and its ships (word 8). `line` is the line `row` was
+/// read from.
+void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineBuffer* out);
 
 /// speed V, armament A (a whole number), shields S and mass M of one ship.
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass);

@@ -16,20 +16,8 @@ namespace turnconv {
 namespace {
 
 void AppendOtherGroup(const GroupRow& row, std::string_view source_line, std::string* out) {
-  const GroupColumns columns =
-      RebuildGroupColumns(row.speed, row.armament, row.shields, row.mass);
   LineBuffer line;
-  line.Put(row.Word(source_line, 1));
-  line.Put(' ');
-  line.Put(row.Word(source_line, 2));
-  line.Put(' ');
-  line.PutReal(columns.drive);
-  line.Put(' ');
-  line.Put(row.Word(source_line, 5));
-  line.Put(' ');
-  line.PutReal(columns.shield);
-  PutCargoColumns(columns, &line);
-  line.Put(row.Word(source_line, 8));
+  PutRebuiltGroup(row, source_line, &line);
   line.Put(" 0 ");
   line.Put(row.Word(source_line, 7));
   line.AppendTo(out);
