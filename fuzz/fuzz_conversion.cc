@@ -30,19 +30,12 @@ constexpr std::size_t kMaxMapBytes =
 // The game name as the driver will find it, so that a fuzzed map file can
 // be put where the run looks for it. Empty when the report has no header.
 std::string GameNameOf(const std::string& report) {
-  SourceReport source(report);
-  while (true) {
-    const WordList words = SplitWords(source.ReadLine());
-    if (source.AtEndOfReport()) return {};
-    if (words[1] == "Nebrix" && words[4] == "Turn") return std::string(words[3]);
-  }
+  ReportHeader header;
+  return ReadReportHeader(report, &header) ? header.game_name : std::string();
 }
 
 bool PlainFileName(const std::string& name) {
-  if (name.empty()) return false;
-  for (char c : name)
-    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
-  return true;
+  return !name.empty() && IsPlainFileName(name, name + ".map");
 }
 
 // Every written report is whole lines of at most 255 characters, each
