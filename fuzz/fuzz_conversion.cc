@@ -10,6 +10,7 @@
 #include "driver/convert.h"
 #include "base/output.h"
 #include "driver/workspace.h"
+#include "text/report_repair.h"
 #include "text/source_report.h"
 #include "text/words.h"
 
@@ -30,8 +31,13 @@ constexpr std::size_t kMaxMapBytes =
 // The game name as the driver will find it, so that a fuzzed map file can
 // be put where the run looks for it. Empty when the report has no header.
 std::string GameNameOf(const std::string& report) {
+  // As the run reads it: a report an editor saved in another form first.
+  std::string repaired;
+  const bool was_repaired =
+      RepairReport(report, &repaired).outcome == ReportRepair::Outcome::kRepaired;
   ReportHeader header;
-  return ReadReportHeader(report, &header) ? header.game_name : std::string();
+  return ReadReportHeader(was_repaired ? repaired : report, &header) ? header.game_name
+                                                                      : std::string();
 }
 
 bool PlainFileName(const std::string& name) {
