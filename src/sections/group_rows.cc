@@ -39,7 +39,13 @@ GroupRow ReadGroupRow(std::string_view line) {
 void GroupRows::Read(const SourceReport& report, std::size_t first, std::size_t count) {
   // A table's rows may reach one line past the last (an empty first row at
   // the end of the report).
-  if (index_.empty()) index_.assign(report.LineCount() + 1, kUnread);
+  if (index_.empty()) {
+    index_.assign(report.LineCount() + 1, kUnread);
+    // Room for a row on every line at once: growing by copies would hold
+    // the old rows and the new ones side by side, megabytes on a large
+    // report, while pages reserved but never written cost nothing.
+    rows_.reserve(report.LineCount() + 1);
+  }
   for (std::size_t n = first; n < first + count && n < index_.size(); ++n) {
     if (index_[n] != kUnread) continue;
     index_[n] = static_cast<std::uint32_t>(rows_.size());
