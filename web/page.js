@@ -677,6 +677,16 @@
       ctx.arc(x, y, r, 0, 2 * Math.PI);
     }
   }
+  // Rings of groups in space around the mark at (x, y) on the canvas: a
+  // ring of the distance each has left to go.
+  function addRings(ctx, x, y, groups, scale) {
+    for (const g of groups) {
+      const r = g.distance * scale;
+      ctx.moveTo(x + r, y);
+      ctx.arc(x, y, r, 0, 2 * Math.PI);
+    }
+  }
+
   function paintMarks(ctx, kind) {
     const s = style[kind];
     if (s.fill) { ctx.fillStyle = s.fill; ctx.fill(); }
@@ -869,13 +879,7 @@
       ctx.beginPath();
       for (const list of shown.incoming.values()) {
         const q = shown.byNumber.get(list[0].toNumber);
-        const x = t.x(q.gx);
-        const y = t.y(q.gy);
-        for (const g of list) {
-          const r = g.distance * t.scale;
-          ctx.moveTo(x + r, y);
-          ctx.arc(x, y, r, 0, 2 * Math.PI);
-        }
+        addRings(ctx, t.x(q.gx), t.y(q.gy), list, t.scale);
       }
       ctx.strokeStyle = 'rgba(255, 216, 77, 0.16)';
       ctx.lineWidth = 1;
@@ -928,11 +932,7 @@
     const y = t.y(q.gy);
     const groups = shown.incoming.get(q.p.n) || [];
     ctx.beginPath();
-    for (const g of groups) {
-      const r = g.distance * t.scale;
-      ctx.moveTo(x + r, y);
-      ctx.arc(x, y, r, 0, 2 * Math.PI);
-    }
+    addRings(ctx, x, y, groups, t.scale);
     ctx.strokeStyle = 'rgba(255, 216, 77, 0.95)';
     ctx.lineWidth = 1.5;
     ctx.stroke();

@@ -418,6 +418,18 @@ def prompt_shown(driver):
     return driver.find_element(By.ID, "prompt").is_displayed()
 
 
+def convert_refused(driver, path):
+    """Chooses one report, presses Convert and waits until the batch ends
+    (or a prompt shows); gives the conversion count before it and its
+    result."""
+    before = conversions(driver)
+    choose(driver, [path])
+    wait_for(driver, lambda: queued(driver) == [os.path.basename(path)], "the report is taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
+    return before, results(driver)[0]
+
+
 def refuse_before_prompt(driver, scratch, galaxy_size):
     """What the command line refuses before it asks for the galaxy size is
     refused in the page before it asks too, in the page's words; a race name
@@ -429,12 +441,7 @@ def refuse_before_prompt(driver, scratch, galaxy_size):
         os.makedirs(cli_dir)
         shutil.copy(path, cli_dir)
         console, status = cli(cli_dir, ["badgame.rep"])
-        before = conversions(driver)
-        choose(driver, [path])
-        wait_for(driver, lambda: queued(driver) == ["badgame.rep"], "the report is taken")
-        driver.find_element(By.ID, "convert").click()
-        wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
-        r = results(driver)[0]
+        before, r = convert_refused(driver, path)
         check(not prompt_shown(driver) and conversions(driver) > before and "refused" in r["kind"] and
               "no map file can be named" in r["outcome"] and r["console"] == console and status != 0 and
               "Please specify galaxy size" not in console and
@@ -446,12 +453,7 @@ def refuse_before_prompt(driver, scratch, galaxy_size):
                     .read().replace(b"Kestrel4", b"Quoted").splitlines(True))
     path = os.path.join(scratch, "quoted.rep")
     open(path, "wb").write(data)
-    before = conversions(driver)
-    choose(driver, [path])
-    wait_for(driver, lambda: queued(driver) == ["quoted.rep"], "the report is taken")
-    driver.find_element(By.ID, "convert").click()
-    wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
-    r = results(driver)[0]
+    _, r = convert_refused(driver, path)
     check(not prompt_shown(driver) and "refused" in r["kind"] and "looks damaged" in r["outcome"] and
           "--force" not in r["outcome"], "a quoted report is refused before the galaxy size: " + r["outcome"])
 

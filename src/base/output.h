@@ -19,6 +19,12 @@ class Output {
   virtual void Discard() {}
 };
 
+/// Writes `text` and a line end: console lines end with CR LF.
+inline void SayLine(Output& console, std::string_view text) {
+  console.Write(text);
+  console.Write("\r\n");
+}
+
 /// Collects everything in memory.
 class StringOutput : public Output {
  public:

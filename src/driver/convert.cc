@@ -24,11 +24,6 @@ namespace {
 constexpr const char* kBanner = "Rep-converter Nebrix Trevalor -> Nebrix KOVA";
 constexpr const char* kVersionLine = "turnconv, report converter, Ver. 1.0";
 
-void SayLine(Output& console, std::string_view text) {
-  console.Write(text);
-  console.Write("\r\n");
-}
-
 void SayHelp(Output& console) {
   for (const char* line : {
            "USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
@@ -125,13 +120,6 @@ std::string DamageMessage(const std::string& source_name, const ReportDamage& da
          "Nothing was written; to convert it as it is, add --force.";
 }
 
-// How much of an existing target file is read to tell what it is.
-constexpr std::size_t kTargetStart = 4096;
-
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // A target file is replaced only when it is empty or a converted report of
 // this game: anything else (a report still to convert, a map, a letter)
 // would be lost.
@@ -150,7 +138,7 @@ std::optional<std::string> TargetRefusal(std::string_view start, const std::stri
            header.game_name + ", turn " + IntToText(header.turn_number) +
            "), not a converted one. To convert several reports, name them all after --all "
            "(turnconv --all *.rep). Nothing was written.";
-  if (EndsWith(target_name, ".map") || EndsWith(target_name, ".map.bak"))
+  if (target_name.ends_with(".map") || target_name.ends_with(".map.bak"))
     return "The target " + target_name + " is a map file, not a converted report; give "
            "another target name. Nothing was written.";
   return "The target " + target_name + " is a file that is no converted report; give another "
@@ -162,51 +150,38 @@ void RefuseTargetByName(Workspace& workspace, const std::string& target_name,
   std::string start;
   int error_number = 0;
   // A file that cannot be read is left to the opening, which says why.
-  if (workspace.ReadStart(target_name, kTargetStart, &start, &error_number) != ReadStatus::kOk)
+  if (workspace.ReadStart(target_name, kConvertedReportStart, &start, &error_number) != ReadStatus::kOk)
     return;
   if (auto why = TargetRefusal(start, target_name, game_name)) throw Refusal(*why);
 }
 
 // The target as opened: a link or a rename made since the names were
 // compared must not turn it into one of the game's files.
-void RefuseOpenedTarget(TargetFile& target, GameFiles& game, Workspace& workspace,
-                        const std::string& target_name, const std::string& game_name,
-                        bool force) {
-  if (const std::optional<FileId> id = target.id())
-    for (const std::string* name : {&game.map(), &game.backup(), &game.lock()})
-      if (workspace.Identity(*name) == id)
-        throw Refusal("The target report " + target_name + " is " + *game.Describe(*name) +
-                      "; give another target name. Nothing was written.");
+void RefuseOpenedTarget(TargetFile& target, GameFiles& game, const std::string& target_name,
+                        const std::string& game_name, bool force) {
+  if (const auto what = game.DescribeFile(target.id()))
+    throw Refusal("The target report " + target_name + " is " + *what +
+                  "; give another target name. Nothing was written.");
   if (force) return;
-  if (auto why = TargetRefusal(target.OldStart(kTargetStart), target_name, game_name))
+  if (auto why = TargetRefusal(target.OldStart(kConvertedReportStart), target_name, game_name))
     throw Refusal(*why);
-}
-
-// The console written into the game's map, backup or lock (">> Nova9.map")
-// would put the banner into the map as planets.
-std::optional<std::string> ConsoleInGameFiles(GameFiles& game, Workspace& workspace,
-                                              const std::optional<FileId>& file) {
-  if (!file) return std::nullopt;
-  for (const std::string* name : {&game.map(), &game.backup(), &game.lock()})
-    if (workspace.Identity(*name) == file) return *game.Describe(*name);
-  return std::nullopt;
 }
 
 }  // namespace
 
-bool ConsoleIsAGameFile(GameFiles& game, Workspace& workspace, Output& console,
-                        const ConversionOptions& options) {
-  if (const auto what = ConsoleInGameFiles(game, workspace, options.console_file)) {
+// The console written into the game's map, backup or lock (">> Nova9.map")
+// would put the banner into the map as planets.
+bool ConsoleIsAGameFile(GameFiles& game, Output& console, const ConversionOptions& options) {
+  if (const auto what = game.DescribeFile(options.console_file)) {
     console.Discard();  // the banner too: not one byte goes into the game's file
-    if (options.error_console != nullptr &&
-        !ConsoleInGameFiles(game, workspace, options.error_file)) {
+    if (options.error_console != nullptr && !game.DescribeFile(options.error_file)) {
       SayLine(*options.error_console,
               "The console output goes to " + *what + "; send it elsewhere. Nothing was written.");
       options.error_console->Flush();
     }
     return true;
   }
-  if (const auto what = ConsoleInGameFiles(game, workspace, options.error_file)) {
+  if (const auto what = game.DescribeFile(options.error_file)) {
     SayLine(console, "The error output goes to " + *what + "; send it elsewhere. Nothing was "
                      "written.");
     console.Flush();
@@ -410,7 +385,7 @@ std::unique_ptr<TargetFile> OpenTargetAndSaveMap(Run& run, GameFiles& game, Work
                                                  const std::string& name, bool force) {
   std::unique_ptr<TargetFile> target = workspace.OpenTarget(name);
   try {
-    RefuseOpenedTarget(*target, game, workspace, name, run.game_name, force);
+    RefuseOpenedTarget(*target, game, name, run.game_name, force);
     run.SaveMap();
     target->Truncate();
   } catch (...) {
@@ -476,7 +451,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     const std::string target_name = NameTheTarget(request, *run, workspace);
     game = std::make_unique<GameFiles>(workspace, run->game_name, run->MapFileName());
     RefuseGameFiles(*game, workspace, source_name, target_name);
-    if (ConsoleIsAGameFile(*game, workspace, console, options)) return 1;
+    if (ConsoleIsAGameFile(*game, console, options)) return 1;
     console.Flush();
     if (!request.force) RefuseTargetByName(workspace, target_name, run->game_name);
 

@@ -73,8 +73,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
 /// True, when the console or the error output is one of `game`'s files
 /// (`>> Nova9.map`), after saying so where it can without writing into it:
 /// the run must then write nothing.
-bool ConsoleIsAGameFile(GameFiles& game, Workspace& workspace, Output& console,
-                        const ConversionOptions& options);
+bool ConsoleIsAGameFile(GameFiles& game, Output& console, const ConversionOptions& options);
 
 /// Runs the converter on `args` (the command-line arguments after the
 /// program name) and gives the exit status. All files go through

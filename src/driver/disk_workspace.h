@@ -56,6 +56,13 @@ class DiskWorkspace : public Workspace {
                                    int* error_number);
 };
 
+/// The room a read of a regular file of `size` bytes starts with: the size
+/// itself, or 64 KiB where the system gives none that helps (ReadGrowing
+/// doubles it as needed).
+inline std::size_t FirstReadRoom(long long size) {
+  return size > 0 && size < (1LL << 30) ? static_cast<std::size_t>(size) : std::size_t{1} << 16;
+}
+
 /// Reads a file from where it stands with `read_some(into, room)`, which
 /// gives the bytes it read, 0 at the end, or less than 0 with errno set.
 /// Starts with room for `expected` bytes and doubles it; false (errno set)
@@ -87,14 +94,14 @@ bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
 /// are closed, so that no file of the run takes their place.
 void OpenClosedStandardStreams();
 
-/// Where the source report lies that was mapped into memory last; empty
-/// when none was. A fault in it means the file was shortened meanwhile.
-struct MappedRange {
-  const char* start = nullptr;
+/// The source report mapped into memory last: its file, open while it is
+/// mapped (-1 when none is), and how much of it was mapped. A fault while
+/// the file is shorter than that means it was shortened meanwhile.
+struct MappedReport {
+  int fd = -1;
   std::size_t length = 0;
-  int fd = -1;  // the report's file, open while it is mapped
 };
-MappedRange LastMappedReport();
+MappedReport LastMappedReport();
 
 /// The regular file that standard output (`stream` 1) or error (2) goes
 /// to; none for a terminal or a pipe. The run must not write its console

@@ -108,7 +108,6 @@ class PosixTarget : public TargetFile {
 
 // Read by the fault handler of a shortened report: plain atomics, set
 // before the report is read.
-std::atomic<const char*> mapped_start{nullptr};
 std::atomic<std::size_t> mapped_length{0};
 std::atomic<int> mapped_fd{-1};
 
@@ -168,11 +167,7 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
     *error_number = EFBIG;
     return ReadStatus::kTooLarge;
   }
-  const std::size_t expected =
-      status.st_size > 0 && status.st_size < (off_t{1} << 30)
-          ? static_cast<std::size_t>(status.st_size)
-          : std::size_t{1} << 16;
-  const bool ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
+  const bool ok = ReadAll(fd, FirstReadRoom(status.st_size), limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   *error_number = ok ? 0 : errno;
   ::close(fd);
   if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
@@ -234,7 +229,6 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
     // The file stays open while it is mapped: a fault in it is told from
     // any other by its size.
     mapped_length = length;
-    mapped_start = static_cast<const char*>(mapped);
     mapped_fd = fd;
     file->bytes = std::string_view(static_cast<const char*>(mapped), length);
     file->owner = std::shared_ptr<const void>(mapped, [length, fd](const void* p) {
@@ -403,7 +397,7 @@ std::string DiskWorkspace::Location(const std::string& name) {
   return NameOf(ec ? path.lexically_normal() : resolved);
 }
 
-MappedRange LastMappedReport() { return MappedRange{mapped_start, mapped_length, mapped_fd}; }
+MappedReport LastMappedReport() { return MappedReport{mapped_fd, mapped_length}; }
 
 std::optional<FileId> StandardStreamFile(int stream) {
   struct stat status {};

@@ -249,11 +249,7 @@ ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* content
     *error_number = EFBIG;
     return ReadStatus::kTooLarge;
   }
-  const std::size_t expected =
-      status.st_size > 0 && status.st_size < (1LL << 30)
-          ? static_cast<std::size_t>(status.st_size)
-          : std::size_t{1} << 16;
-  const bool ok = ReadAll(fd, expected, limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
+  const bool ok = ReadAll(fd, FirstReadRoom(status.st_size), limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
   *error_number = ok ? 0 : errno;
   _close(fd);
   if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
@@ -295,10 +291,8 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
     return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
   }
   struct _stat64 status {};
-  std::size_t expected = 1 << 16;
-  if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG &&
-      status.st_size > 0 && status.st_size < (1LL << 30))
-    expected = static_cast<std::size_t>(status.st_size);
+  const bool regular = _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+  const std::size_t expected = FirstReadRoom(regular ? status.st_size : 0);
   auto contents = std::make_shared<std::string>();
   const bool ok = ReadAll(fd, expected, kLargestReport, contents.get());
   const int read_error = errno;
@@ -456,7 +450,7 @@ std::string DiskWorkspace::Location(const std::string& name) {
 }
 
 // Reports are read, never mapped, here.
-MappedRange LastMappedReport() { return {}; }
+MappedReport LastMappedReport() { return {}; }
 
 std::optional<FileId> StandardStreamFile(int stream) {
   const HANDLE handle = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);

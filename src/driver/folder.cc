@@ -18,11 +18,6 @@ namespace turnconv {
 
 namespace {
 
-void SayLine(Output& console, std::string_view text) {
-  console.Write(text);
-  console.Write("\r\n");
-}
-
 struct FoundReport {
   std::string name;
   ReportHeader header;
@@ -39,17 +34,13 @@ std::uint64_t Fingerprint(std::string_view bytes) {
   return hash;
 }
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // What a file that is no report to convert is, for the line that passes
 // over it.
 std::string WhatItIs(const std::string& name, std::string_view bytes) {
   if (const auto game = ConvertedReportGame(bytes)) return "a converted report of " + *game;
-  if (EndsWith(name, ".map")) return "a map file";
-  if (EndsWith(name, ".map.bak")) return "the backup of a map file";
-  if (EndsWith(name, ".map.lock")) return "the lock file of a map file";
+  if (name.ends_with(".map")) return "a map file";
+  if (name.ends_with(".map.bak")) return "the backup of a map file";
+  if (name.ends_with(".map.lock")) return "the lock file of a map file";
   if (name.find(".map.tmp-") != std::string::npos) return "a temporary file of a map file";
   return "not a Trevalor report";
 }
@@ -66,7 +57,7 @@ std::string FolderTarget(const FoundReport& report, Workspace& workspace) {
   if (plain.empty()) return "";  // the conversion refuses the race name
   std::string start;
   int error_number = 0;
-  if (workspace.ReadStart(plain, 4096, &start, &error_number) != ReadStatus::kOk) return "";
+  if (workspace.ReadStart(plain, kConvertedReportStart, &start, &error_number) != ReadStatus::kOk) return "";
   const auto game = ConvertedReportGame(start);
   if (!game || *game == report.header.game_name) return "";
   return plain.substr(0, plain.size() - 4) + "-" + report.header.game_name + ".rep";
@@ -116,7 +107,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
   for (const auto& [game, reports] : games) {
     try {
       GameFiles game_files(workspace, game, game + ".map");
-      if (ConsoleIsAGameFile(game_files, workspace, console, options)) return 1;
+      if (ConsoleIsAGameFile(game_files, console, options)) return 1;
     } catch (const IoError&) {
       // Links that loop: the game's own conversion says so.
     }

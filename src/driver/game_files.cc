@@ -33,6 +33,13 @@ std::optional<std::string> GameFiles::Describe(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<std::string> GameFiles::DescribeFile(const std::optional<FileId>& id) {
+  if (!id) return std::nullopt;
+  for (const std::string* name : {&map_, &backup_, &lock_})
+    if (workspace_.Identity(*name) == id) return Describe(*name);
+  return std::nullopt;
+}
+
 void GameFiles::Lock(Output& console, bool quiet) {
   int error_number = 0;
   LockStatus status = workspace_.Lock(lock_, false, &held_, &error_number);

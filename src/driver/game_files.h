@@ -31,6 +31,9 @@ class GameFiles : public MapStore {
   /// What `name` is among the files of the game, through any path or
   /// link ("the game's map file Nova9.map", ...); nothing when it is none.
   std::optional<std::string> Describe(const std::string& name);
+  /// The same for an open file, by its identity: a link made after the
+  /// names were compared cannot hide the map behind another name.
+  std::optional<std::string> DescribeFile(const std::optional<FileId>& id);
   /// Takes the game's lock for as long as this lives. Says on `console`,
   /// once, that it waits for another conversion (unless `quiet`), or that
   /// it goes on without a lock on a file system that has none. Throws

@@ -42,7 +42,7 @@ extern "C" void OnBusError(int) {
   // The report is to blame when its file is now shorter than what was
   // mapped of it; the fault's address cannot tell, as some systems and
   // emulators do not give it exactly.
-  const turnconv::MappedRange report = turnconv::LastMappedReport();
+  const turnconv::MappedReport report = turnconv::LastMappedReport();
   struct stat now {};
   if (report.fd >= 0 && ::fstat(report.fd, &now) == 0 &&
       static_cast<std::uint64_t>(now.st_size) < report.length) {

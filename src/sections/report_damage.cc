@@ -238,10 +238,6 @@ bool IsFrameLine(std::string_view line) {
   return true;
 }
 
-bool EndsWith(std::string_view line, std::string_view tail) {
-  return line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail;
-}
-
 // The lines of the report as the converter cuts them: at CR LF, a lone CR
 // or a lone LF; a character 26 ends the report. Each line's words are
 // counted on the way.
@@ -330,7 +326,7 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
         table = Table::kOwnWorlds;
       } else if (columns != Table::kNone) {
         table = columns;
-      } else if (EndsWith(text, "Worlds")) {
+      } else if (text.ends_with("Worlds")) {
         const WordList heading = SplitWords(text);
         if (heading[2] == "Worlds" && heading.Count() == 2)
           table = heading[1] == "Your"    ? Table::kOwnWorldsAhead

@@ -3,11 +3,15 @@
 #ifndef TURNCONV_SECTIONS_TARGET_HEADER_H_
 #define TURNCONV_SECTIONS_TARGET_HEADER_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace turnconv {
+
+/// How much of a file's start tells whether it is a converted report.
+inline constexpr std::size_t kConvertedReportStart = 4096;
 
 /// The game that the first line of `report` names when that line is the
 /// header line of a converted report; nothing when it is none.

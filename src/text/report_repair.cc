@@ -49,7 +49,7 @@ bool EveryLineEndDoubled(std::string_view text) {
       any = true;
     } else if (text[i] == '\r') {
       // Each CR is one of the pair before an LF.
-      const bool first = i + 2 < text.size() + 0 && text[i + 1] == '\r' && text[i + 2] == '\n';
+      const bool first = i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n';
       const bool second = i + 1 < text.size() && text[i + 1] == '\n' && i >= 1 && text[i - 1] == '\r';
       if (!first && !second) return false;
     }
