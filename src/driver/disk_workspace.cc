@@ -58,6 +58,55 @@ void StreamOutput::Close() {
   if (!drained || !ok) throw IoError("cannot write " + name_, error_number);
 }
 
+namespace system_files {
+
+bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
+  return ReadGrowing(expected, limit, contents,
+                     [fd](char* into, std::size_t room) { return ReadSome(fd, into, room); });
+}
+
+}  // namespace system_files
+
+ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
+                                   int* error_number, std::size_t limit) {
+  std::int64_t size = 0;
+  ReadStatus failure = ReadStatus::kFailed;
+  const int fd = system_files::OpenRegular(name, &size, &failure, error_number);
+  if (fd < 0) return failure;
+  if (static_cast<std::uint64_t>(size) > limit) {
+    system_files::Close(fd);
+    *error_number = EFBIG;
+    return ReadStatus::kTooLarge;
+  }
+  const bool ok = system_files::ReadAll(fd, FirstReadRoom(size),
+                                        limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
+  *error_number = ok ? 0 : errno;
+  system_files::Close(fd);
+  if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
+ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
+                                    std::string* contents, int* error_number) {
+  std::int64_t file_size = 0;
+  ReadStatus failure = ReadStatus::kFailed;
+  const int fd = system_files::OpenRegular(name, &file_size, &failure, error_number);
+  if (fd < 0) return failure;
+  contents->assign(size, '\0');
+  std::size_t filled = 0;
+  bool ok = true;
+  while (filled < size) {
+    const std::int64_t n = system_files::ReadSome(fd, contents->data() + filled, size - filled);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  contents->resize(filled);
+  *error_number = ok ? 0 : errno;
+  system_files::Close(fd);
+  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+}
+
 ReadStatus DiskWorkspace::TakeReadReport(const std::string& name, bool ok, int read_error,
                                          std::shared_ptr<std::string> contents, FileBytes* file,
                                          int* error_number) {

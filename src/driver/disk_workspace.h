@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -90,6 +91,25 @@ bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
   return true;
 }
 
+/// What each system's workspace file gives the reading that both share:
+/// opening a regular file to read, reading some of it, closing it.
+namespace system_files {
+
+/// A regular file opened to read, its size in `size`; -1, the outcome in
+/// `failure` and the error number otherwise. Never waits on a FIFO.
+int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
+                int* error_number);
+/// The bytes read into `into` (at most `room`), 0 at the end, less than 0
+/// with errno set when the read fails.
+std::int64_t ReadSome(int fd, char* into, std::size_t room);
+void Close(int fd);
+
+/// Reads what is left of `fd`; false (errno set) on a failed read or past
+/// `limit` bytes.
+bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents);
+
+}  // namespace system_files
+
 /// Opens the null device on standard input, output and error where they
 /// are closed, so that no file of the run takes their place.
 void OpenClosedStandardStreams();
@@ -129,6 +149,25 @@ class StreamOutput : public Output {
   std::FILE* file_;
   std::string name_;
   bool owned_;
+};
+
+/// A target report on disk, written through a stream; each system's file
+/// adds how its old bytes are read and cut and how it is put on the disk.
+class StreamTarget : public TargetFile {
+ public:
+  StreamTarget(std::FILE* file, std::string name, bool is_new, std::optional<FileId> id)
+      : name_(name), is_new_(is_new), id_(id), stream_(file, std::move(name), true) {}
+  void Write(std::string_view bytes) override { stream_.Write(bytes); }
+  void Flush() override { stream_.Flush(); }
+  void Close() override { stream_.Close(); }
+  bool is_new() const override { return is_new_; }
+  std::optional<FileId> id() const override { return id_; }
+
+ protected:
+  const std::string name_;
+  const bool is_new_;
+  const std::optional<FileId> id_;
+  StreamOutput stream_;
 };
 
 }  // namespace turnconv

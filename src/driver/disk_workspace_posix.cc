@@ -23,17 +23,6 @@ namespace turnconv {
 
 namespace {
 
-/// Reads what is left of `fd` into `contents`; false (errno set) when a
-/// read fails or the file passes `limit` bytes.
-bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
-  return ReadGrowing(expected, limit, contents, [fd](char* into, std::size_t room) {
-    while (true) {
-      const ssize_t n = ::read(fd, into, room);
-      if (n >= 0 || errno != EINTR) return n;
-    }
-  });
-}
-
 class PosixTemporary : public TemporaryFile {
  public:
   PosixTemporary(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -63,16 +52,10 @@ class PosixTemporary : public TemporaryFile {
   std::string name_;
 };
 
-class PosixTarget : public TargetFile {
+class PosixTarget : public StreamTarget {
  public:
   PosixTarget(std::FILE* file, std::string name, bool is_new, FileId id)
-      : fd_(::fileno(file)), name_(name), is_new_(is_new), id_(id),
-        stream_(file, std::move(name), true) {}
-  void Write(std::string_view bytes) override { stream_.Write(bytes); }
-  void Flush() override { stream_.Flush(); }
-  void Close() override { stream_.Close(); }
-  bool is_new() const override { return is_new_; }
-  std::optional<FileId> id() const override { return id_; }
+      : StreamTarget(file, std::move(name), is_new, id), fd_(::fileno(file)) {}
   std::string OldStart(std::size_t size) override {
     std::string start(size, '\0');
     std::size_t filled = 0;
@@ -100,10 +83,6 @@ class PosixTarget : public TargetFile {
 
  private:
   int fd_;
-  std::string name_;
-  bool is_new_;
-  FileId id_;
-  StreamOutput stream_;
 };
 
 // Read by the fault handler of a shortened report: plain atomics, set
@@ -132,11 +111,9 @@ std::string DirectoryOf(const std::string& name) {
 
 }  // namespace
 
-namespace {
+namespace system_files {
 
-// Opens a regular file to read, never waiting on a FIFO (it is not read at
-// all); gives -1 and how it failed otherwise.
-int OpenRegular(const std::string& name, struct stat* status, ReadStatus* failure,
+int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
                 int* error_number) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -144,57 +121,28 @@ int OpenRegular(const std::string& name, struct stat* status, ReadStatus* failur
     *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
     return -1;
   }
-  const bool known = ::fstat(fd, status) == 0;
-  if (!known || !S_ISREG(status->st_mode)) {
-    *error_number = !known ? errno : S_ISDIR(status->st_mode) ? EISDIR : EINVAL;
+  struct stat status {};
+  const bool known = ::fstat(fd, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    *error_number = !known ? errno : S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     *failure = ReadStatus::kFailed;
     return -1;
   }
+  *size = status.st_size;
   return fd;
 }
 
-}  // namespace
-
-ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number, std::size_t limit) {
-  struct stat status {};
-  ReadStatus failure = ReadStatus::kFailed;
-  const int fd = OpenRegular(name, &status, &failure, error_number);
-  if (fd < 0) return failure;
-  if (static_cast<std::uint64_t>(status.st_size) > limit) {
-    ::close(fd);
-    *error_number = EFBIG;
-    return ReadStatus::kTooLarge;
+std::int64_t ReadSome(int fd, char* into, std::size_t room) {
+  while (true) {
+    const ssize_t n = ::read(fd, into, room);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  const bool ok = ReadAll(fd, FirstReadRoom(status.st_size), limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
-  *error_number = ok ? 0 : errno;
-  ::close(fd);
-  if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
 }
 
-ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                    std::string* contents, int* error_number) {
-  struct stat status {};
-  ReadStatus failure = ReadStatus::kFailed;
-  const int fd = OpenRegular(name, &status, &failure, error_number);
-  if (fd < 0) return failure;
-  contents->assign(size, '\0');
-  std::size_t filled = 0;
-  bool ok = true;
-  while (filled < size) {
-    const ssize_t n = ::read(fd, contents->data() + filled, size - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  contents->resize(filled);
-  *error_number = ok ? 0 : errno;
-  ::close(fd);
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
-}
+void Close(int fd) { ::close(fd); }
+
+}  // namespace system_files
 
 std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
   struct stat status {};
@@ -241,7 +189,8 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   }
   // Empty, special or huge files, and memory that cannot be mapped: read.
   auto contents = std::make_shared<std::string>();
-  const bool ok = ReadAll(fd, 1 << 16, kLargestReport, contents.get());
+  const bool ok = system_files::ReadAll(fd, FirstReadRoom(regular ? status.st_size : 0),
+                                        kLargestReport, contents.get());
   const int read_error = errno;
   ::close(fd);
   return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);

@@ -122,14 +122,6 @@ int ErrorNumberOf(DWORD code) {
   }
 }
 
-/// Reads what is left of `fd`; false (errno set) on a failed read or past
-/// `limit` bytes.
-bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* contents) {
-  return ReadGrowing(expected, limit, contents, [fd](char* into, std::size_t room) {
-    return _read(fd, into, static_cast<unsigned>(room < (1u << 30) ? room : (1u << 30)));
-  });
-}
-
 class WindowsTemporary : public TemporaryFile {
  public:
   WindowsTemporary(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -168,17 +160,12 @@ std::optional<FileId> IdOfHandle(HANDLE handle) {
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-class WindowsTarget : public TargetFile {
+class WindowsTarget : public StreamTarget {
  public:
   WindowsTarget(std::FILE* file, std::string name, bool is_new)
-      : fd_(_fileno(file)), name_(name), is_new_(is_new),
-        id_(IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))),
-        stream_(file, std::move(name), true) {}
-  void Write(std::string_view bytes) override { stream_.Write(bytes); }
-  void Flush() override { stream_.Flush(); }
-  void Close() override { stream_.Close(); }
-  bool is_new() const override { return is_new_; }
-  std::optional<FileId> id() const override { return id_; }
+      : StreamTarget(file, std::move(name), is_new,
+                     IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))),
+        fd_(_fileno(file)) {}
   std::string OldStart(std::size_t size) override {
     std::string start(size, '\0');
     const int n = _read(fd_, start.data(), static_cast<unsigned>(size));
@@ -197,10 +184,6 @@ class WindowsTarget : public TargetFile {
 
  private:
   int fd_;
-  std::string name_;
-  bool is_new_;
-  std::optional<FileId> id_;
-  StreamOutput stream_;
 };
 
 class WindowsLock : public FileLock {
@@ -214,10 +197,9 @@ class WindowsLock : public FileLock {
 
 }  // namespace
 
-namespace {
+namespace system_files {
 
-// Opens a regular file to read; gives -1 and how it failed otherwise.
-int OpenRegular(const std::string& name, struct _stat64* status, ReadStatus* failure,
+int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
                 int* error_number) {
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
@@ -226,49 +208,25 @@ int OpenRegular(const std::string& name, struct _stat64* status, ReadStatus* fai
     *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
     return -1;
   }
-  const bool known = _fstat64(fd, status) == 0;
-  if (!known || (status->st_mode & _S_IFMT) != _S_IFREG) {
-    *error_number = !known ? errno : (status->st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+  struct _stat64 status {};
+  const bool known = _fstat64(fd, &status) == 0;
+  if (!known || (status.st_mode & _S_IFMT) != _S_IFREG) {
+    *error_number = !known ? errno : (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
     _close(fd);
     *failure = ReadStatus::kFailed;
     return -1;
   }
+  *size = status.st_size;
   return fd;
 }
 
-}  // namespace
-
-ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number, std::size_t limit) {
-  struct _stat64 status {};
-  ReadStatus failure = ReadStatus::kFailed;
-  const int fd = OpenRegular(name, &status, &failure, error_number);
-  if (fd < 0) return failure;
-  if (static_cast<std::uint64_t>(status.st_size) > limit) {
-    _close(fd);
-    *error_number = EFBIG;
-    return ReadStatus::kTooLarge;
-  }
-  const bool ok = ReadAll(fd, FirstReadRoom(status.st_size), limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
-  *error_number = ok ? 0 : errno;
-  _close(fd);
-  if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+std::int64_t ReadSome(int fd, char* into, std::size_t room) {
+  return _read(fd, into, static_cast<unsigned>(room < (1u << 30) ? room : (1u << 30)));
 }
 
-ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                    std::string* contents, int* error_number) {
-  struct _stat64 status {};
-  ReadStatus failure = ReadStatus::kFailed;
-  const int fd = OpenRegular(name, &status, &failure, error_number);
-  if (fd < 0) return failure;
-  contents->assign(size, '\0');
-  const int n = _read(fd, contents->data(), static_cast<unsigned>(size));
-  contents->resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  *error_number = n < 0 ? errno : 0;
-  _close(fd);
-  return n < 0 ? ReadStatus::kFailed : ReadStatus::kOk;
-}
+void Close(int fd) { _close(fd); }
+
+}  // namespace system_files
 
 std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
   const HANDLE handle =
@@ -294,7 +252,7 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   const bool regular = _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
   const std::size_t expected = FirstReadRoom(regular ? status.st_size : 0);
   auto contents = std::make_shared<std::string>();
-  const bool ok = ReadAll(fd, expected, kLargestReport, contents.get());
+  const bool ok = system_files::ReadAll(fd, expected, kLargestReport, contents.get());
   const int read_error = errno;
   _close(fd);
   return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
