@@ -18,7 +18,7 @@ using testing::Lines;
 /// Gamma (1), Beta (2) and Alpha (3); the player's race is Humans.
 struct BattlesRun : testing::SectionRun {
   explicit BattlesRun(std::string report) : SectionRun(std::move(report)) {
-    run.own_race_name = "Humans";
+    run.header.own_race_name = "Humans";
     run.catalogue.StartSurvey(100);
     for (const char* name : {"Gamma", "Beta", "Alpha"})
       run.catalogue.AppendPlanet(TextToReal("1"), TextToReal("2"), name);

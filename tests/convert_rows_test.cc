@@ -30,7 +30,7 @@ class EchoRows : public RowConverter {
 std::string Expected(std::size_t row, std::string_view line) {
   std::string out = std::to_string(row) + ":" + std::string(line);
   if (!line.empty() && line.back() == '!') out.append(300, '#');
-  return out.substr(0, Run::kLineLength) + "\r\n";
+  return out.substr(0, TargetWriter::kLineLength) + "\r\n";
 }
 
 // Tables of `sizes` rows, each closed by an empty line but the last, which
@@ -56,9 +56,9 @@ TEST(ConvertRowsTest, RowsAreWrittenInPlaceCutAndInOrder) {
   std::size_t line = 0;
   for (const std::size_t size : sizes) {
     const std::string heading = "heading " + std::to_string(line) + std::string(300, '-');
-    s.run.WriteLine(heading);
-    expected += heading.substr(0, Run::kLineLength) + "\r\n";
-    const std::size_t rows = s.run.ConvertRows(EchoRows(), '.');
+    s.run.target.WriteLine(heading);
+    expected += heading.substr(0, TargetWriter::kLineLength) + "\r\n";
+    const std::size_t rows = ConvertRows(s.run.Context(), EchoRows(), '.');
     // An empty first row is converted too.
     EXPECT_EQ(rows, size == 0 ? 1 : size);
     for (std::size_t r = 0; r < rows; ++r)
@@ -67,7 +67,7 @@ TEST(ConvertRowsTest, RowsAreWrittenInPlaceCutAndInOrder) {
     EXPECT_EQ(s.run.source.Position(), std::min(line, s.run.source.LineCount()));
   }
   // At the end of the report a table is its one empty first row.
-  EXPECT_EQ(s.run.ConvertRows(EchoRows(), '.'), 1u);
+  EXPECT_EQ(ConvertRows(s.run.Context(), EchoRows(), '.'), 1u);
   expected += Expected(0, "");
   EXPECT_EQ(s.target.text(), expected);
   EXPECT_EQ(s.console.text(), std::string(1 + 2500 + 1 + 700 + 3000 + 2799 + 1, '.'));
@@ -80,8 +80,8 @@ TEST(ConvertRowsTest, WithoutATargetTheRowsAreOnlyRead) {
     std::istringstream input;
     MemoryWorkspace workspace;
     turnconv::Run run(SourceReport(Tables({3, 2})), console, input);
-    run.SetQuiet(quiet);
-    EXPECT_EQ(run.ConvertRows(EchoRows(), '+'), 3u);
+    run.progress.SetQuiet(quiet);
+    EXPECT_EQ(ConvertRows(run.Context(), EchoRows(), '+'), 3u);
     EXPECT_EQ(run.source.ReadLine(), "row 3");
     EXPECT_EQ(console.text(), quiet ? "" : "+++");
   }
@@ -106,8 +106,8 @@ TEST(ConvertRowsTest, AFailedWriteEndsTheTableBeforeItsProgress) {
     SCOPED_TRACE(limit);
     testing::SectionRun s(Tables({20000}));
     FullDisk disk(limit);
-    s.run.SetTarget(&disk);
-    EXPECT_THROW(s.run.ConvertRows(EchoRows(), '.'), IoError);
+    s.run.target.SetTarget(&disk);
+    EXPECT_THROW(ConvertRows(s.run.Context(), EchoRows(), '.'), IoError);
     EXPECT_EQ(s.console.text(), "");
   }
 }

@@ -25,9 +25,9 @@ std::string Example(const std::string& name) { return DataFile("../../examples/"
 struct SecondTurn : testing::SectionRun {
   SecondTurn() : SectionRun(Example("turn2.rep")) {
     auto first = RunInMemory({{"turn1.rep", Example("turn1.rep")}}, {"turn1.rep"}, "160\n");
-    run.own_race_name = "Velthari";
-    run.game_name = "Kestrel4";
-    run.turn_number = 24;
+    run.header.own_race_name = "Velthari";
+    run.header.game_name = "Kestrel4";
+    run.header.turn_number = 24;
     run.random_seed = 7;
     LoadPlanets(run, first.File("Kestrel4.map"));
     run.source.Rewind();

@@ -23,17 +23,17 @@ class Section {
  public:
   explicit Section(const std::string& report, std::int16_t size = 150)
       : run(SourceReport(report), console, input) {
-    run.SetTarget(&target);
-    run.own_race_name = "Zorgons";
-    run.game_name = "Nova9";
-    run.turn_number = 12;
+    run.target.SetTarget(&target);
+    run.header.own_race_name = "Zorgons";
+    run.header.game_name = "Nova9";
+    run.header.turn_number = 12;
     run.catalogue.StartSurvey(size);
   }
   /// The stop code a step ends with, or -1 when it runs to its end.
   template <typename Step>
   int StopCode(Step step) {
     try {
-      step(run);
+      step(run.Context());
     } catch (const StopRun& stop) {
       return stop.code;
     }
@@ -79,9 +79,9 @@ TEST(RaceListTest, Tables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Section s(c.report);
-    ReadRaceList(s.run);
-    EXPECT_EQ(s.run.race_count, c.count);
-    EXPECT_EQ(s.run.race_list, c.list);
+    ReadRaceList(s.run.Context());
+    EXPECT_EQ(s.run.races.count, c.count);
+    EXPECT_EQ(s.run.races.names, c.list);
     EXPECT_EQ(s.NextLine(), c.next_line);
     EXPECT_EQ(s.console.text(), "");
     EXPECT_EQ(s.target.text(), "");
@@ -97,18 +97,18 @@ TEST(RaceListTest, HalfSizeTruncates) {
   for (std::int16_t size : {100, 101, 150, 1}) {
     SCOPED_TRACE(size);
     Section s(Lines({"x"}), size);
-    ReadRaceList(s.run);
-    EXPECT_EQ(s.run.half_size, size / 2);
+    ReadRaceList(s.run.Context());
+    EXPECT_EQ(HalfGalaxy(s.run.catalogue), size / 2);
   }
 }
 
 TEST(ReportHeaderTest, FiveLines) {
   Section s(Lines({"Nebrix", "end"}));
-  s.run.turn_number = 0;  // a turn word that is no number
-  s.run.race_count = 1;
+  s.run.header.turn_number = 0;  // a turn word that is no number
+  s.run.races.count = 1;
   s.run.catalogue.AppendPlanet(Real6(), Real6(), "Alpha");
   s.NextLine();
-  ConvertReportHeader(s.run);
+  ConvertReportHeader(s.run.Context());
   EXPECT_EQ(s.console.text(), Lines({"Report's header"}));
   EXPECT_EQ(s.target.text(),
             Lines({"\tZorgons Report for Nebrix KOVA Nova9 Turn 0 Dez comz adnaznachna",
@@ -155,7 +155,7 @@ TEST(BroadcastTest, CopiesUpToPlayerStatus) {
     SCOPED_TRACE(c.name);
     Section s(c.report);
     s.NextLine();  // a section before has moved the read position
-    ConvertBroadcast(s.run);
+    ConvertBroadcast(s.run.Context());
     EXPECT_EQ(s.target.text(), Lines({"\t\t\tBroadcast Message", ""}) + c.target);
     EXPECT_EQ(s.console.text(), "Broadcast message " + std::string(c.dots, '.') + "\r\n");
   }
@@ -163,7 +163,7 @@ TEST(BroadcastTest, CopiesUpToPlayerStatus) {
 
 TEST(BroadcastTest, WithoutKeyWritesNothingAndLeavesFirstLine) {
   Section s(Lines({"Nebrix", "Global messages", "Player Status", "x"}));
-  ConvertBroadcast(s.run);
+  ConvertBroadcast(s.run.Context());
   EXPECT_EQ(s.target.text(), "");
   EXPECT_EQ(s.console.text(), "Broadcast message \r\n");
   EXPECT_EQ(s.NextLine(), "Nebrix");
@@ -171,7 +171,7 @@ TEST(BroadcastTest, WithoutKeyWritesNothingAndLeavesFirstLine) {
 
 TEST(BroadcastTest, LeavesTheLineAfterPlayerStatus) {
   Section s(Lines({"GLOBAL Messages", "a", "Player Status", "next", "x"}));
-  ConvertBroadcast(s.run);
+  ConvertBroadcast(s.run.Context());
   EXPECT_EQ(s.NextLine(), "next");
 }
 
@@ -182,7 +182,7 @@ TEST(PlayerStatusTest, WorkedExample) {
             Lines({"Intelligence Information", "", "Race D W S C R Turn",
                    "Quarrl 1.00 1.50 1.00 1.00 War 3", "Vorn 2.00 1.00 1.00 1.00 Peace 12 x",
                    "Quarrl 1.00 1.50 1.00", "", "after", "x"}));
-  ConvertPlayerStatus(s.run);
+  ConvertPlayerStatus(s.run.Context());
   EXPECT_EQ(s.target.text(),
             Lines({"\t\tYour vote:", "", "R   V", "Zorgons 12.35", "",
                    "\t\tStatus of Players (total 100 votes)", "", "N \tD   W   S   C   P   I   #   R",
@@ -203,7 +203,7 @@ TEST(PlayerStatusTest, VoteFigure) {
     SCOPED_TRACE(c.population);
     Section s(Lines({"Player Status", "D W S C", "Tech 1 2 3 4", "Planets 2",
                      std::string("Population ") + c.population, "Industry 9", "", "end"}));
-    ConvertPlayerStatus(s.run);
+    ConvertPlayerStatus(s.run.Context());
     EXPECT_NE(s.target.text().find(Lines({std::string("Zorgons ") + c.vote})), std::string::npos);
     EXPECT_NE(s.target.text().find(Lines({"Zorgons 1 2 3 4 " + std::string(c.population) +
                                           " 9 2 - " + c.vote})),
@@ -213,7 +213,7 @@ TEST(PlayerStatusTest, VoteFigure) {
 
 TEST(PlayerStatusTest, WithoutIntelligenceTableOwnAndClosingRows) {
   Section s(Lines({"Nebrix"}) + kStatus + Lines({"end"}));
-  ConvertPlayerStatus(s.run);
+  ConvertPlayerStatus(s.run.Context());
   const std::string rows = Lines({"N \tD   W   S   C   P   I   #   R",
                                   "Zorgons 2.50 1.20 1.00 1.30 12345.6 876 5 - 12.35",
                                   "Unidentyfied  0 0 0 0 0 0 0 War 0", ""});
@@ -230,7 +230,7 @@ TEST(PlayerStatusTest, WithoutIntelligenceTableOwnAndClosingRows) {
 TEST(PlayerStatusTest, EmptyRaceTable) {
   Section s(kStatus + Lines({"Intelligence Information", "Race D W S C R Turn", "",
                              "Your Ship Designs", "N D A W S C", "Probe 1 0 0 0 0", "", "x"}));
-  ConvertPlayerStatus(s.run);
+  ConvertPlayerStatus(s.run.Context());
   const std::string& t = s.target.text();
   EXPECT_EQ(t.substr(t.find("Zorgons 2.50")),
             Lines({"Zorgons 2.50 1.20 1.00 1.30 12345.6 876 5 - 12.35", "\t    0 0 0  ",
@@ -283,7 +283,7 @@ TEST(TextMapTest, FrameFromGalaxySize) {
     SCOPED_TRACE(c.size);
     Section s(Lines({"a", "b"}), c.size);
     s.NextLine();
-    WriteTextMap(s.run);
+    WriteTextMap(s.run.Context());
     const std::string dashes(80, '-');
     EXPECT_EQ(s.target.text(), Lines({c.title, "", c.top, dashes, dashes, c.bottom, ""}));
     EXPECT_EQ(s.console.text(), "Text map\r\n");

@@ -29,9 +29,8 @@ class Planets {
  public:
   explicit Planets(const std::string& report)
       : run(SourceReport(report), console, input) {
-    run.SetTarget(&target);
+    run.target.SetTarget(&target);
     run.catalogue.StartSurvey(100);
-    run.half_size = 50;
     Add("10", "20", "40", "4");
     Add("-30", "5", "7", "2");
     Add("0.5", "-0.5", "0", "0");
@@ -44,7 +43,7 @@ class Planets {
   /// Runs the section; the stop code it ends with, or -1.
   int Convert() {
     try {
-      ConvertPlanets(run);
+      ConvertPlanets(run.Context());
     } catch (const StopRun& stop) {
       return stop.code;
     }

@@ -21,7 +21,7 @@ namespace turnconv::testing {
 struct SectionRun {
   explicit SectionRun(std::string report)
       : run(SourceReport(std::move(report)), console, input) {
-    run.SetTarget(&target);
+    run.target.SetTarget(&target);
   }
   /// With a galaxy of size 200 and a catalogue of named planets, numbered
   /// from 1 in the order given; the in-space planet draw has a fixed seed.
@@ -32,10 +32,10 @@ struct SectionRun {
     for (const char* name : planets) run.catalogue.AppendPlanet(Real6(), Real6(), name);
   }
   /// Runs one converter; the stop code, or -1 when it ran to its end.
-  int Convert(void (*convert)(Run&)) {
+  int Convert(void (*convert)(const SectionContext&)) {
     int code = -1;
     try {
-      convert(run);
+      convert(run.Context());
     } catch (const StopRun& stop) {
       code = stop.code;
     }

@@ -19,8 +19,8 @@ using testing::Lines;
 struct ShipTypesRun : testing::SectionRun {
   explicit ShipTypesRun(std::string report, std::vector<std::string> races = {})
       : SectionRun(std::move(report)) {
-    run.own_race_name = "Humans";
-    run.race_list = std::move(races);
+    run.header.own_race_name = "Humans";
+    run.races.names = std::move(races);
   }
   int Convert() { return SectionRun::Convert(ConvertShipTypes); }
 };

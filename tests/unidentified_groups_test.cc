@@ -36,7 +36,7 @@ std::string TextMap(const std::map<int, std::string>& rows,
 struct MapRun : testing::SectionRun {
   explicit MapRun(std::string report, int half_size = 100)
       : testing::SectionRun(std::move(report)) {
-    run.half_size = static_cast<std::int16_t>(half_size);
+    run.catalogue.StartSurvey(static_cast<std::int16_t>(2 * half_size));
   }
   int Convert() { return testing::SectionRun::Convert(ConvertUnidentifiedGroups); }
 };

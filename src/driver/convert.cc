@@ -251,11 +251,7 @@ std::string WhyNoHeader(std::string_view report) {
 }
 
 void FindHeader(Run& run, std::string_view report) {
-  ReportHeader header;
-  if (!FindHeaderLine(run.source, &header)) throw StopRun{3, true, WhyNoHeader(report)};
-  run.own_race_name = std::move(header.own_race_name);
-  run.game_name = std::move(header.game_name);
-  run.turn_number = header.turn_number;
+  if (!FindHeaderLine(run.source, &run.header)) throw StopRun{3, true, WhyNoHeader(report)};
 }
 
 void RunSections(Run& run) {
@@ -347,15 +343,15 @@ FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output&
 // The target's name, given or made from the header; refused when a name
 // from the report cannot name a file here, or when it is the source.
 std::string NameTheTarget(const ReportRequest& request, const Run& run, Workspace& workspace) {
-  if (!IsPlainFileName(run.game_name, run.MapFileName()))
-    throw Refusal("The game name \"" + run.game_name +
+  if (!IsPlainFileName(run.header.game_name, run.MapFileName()))
+    throw Refusal("The game name \"" + run.header.game_name +
                   "\" in the report header cannot name the map file: " + kFileNameRule +
                   ". Nothing was written.");
   std::string name = request.target_name;
   if (name.empty()) {
-    name = DefaultTargetName({run.game_name, run.own_race_name, run.turn_number});
+    name = DefaultTargetName(run.header);
     if (name.empty())
-      throw Refusal("The race name \"" + run.own_race_name +
+      throw Refusal("The race name \"" + run.header.own_race_name +
                     "\" in the report header cannot name the target report: " + kFileNameRule +
                     ". Give the target name as the second argument. Nothing was written.");
   }
@@ -385,7 +381,7 @@ std::unique_ptr<TargetFile> OpenTargetAndSaveMap(Run& run, GameFiles& game, Work
                                                  const std::string& name, bool force) {
   std::unique_ptr<TargetFile> target = workspace.OpenTarget(name);
   try {
-    RefuseOpenedTarget(*target, game, name, run.game_name, force);
+    RefuseOpenedTarget(*target, game, name, run.header.game_name, force);
     run.SaveMap();
     target->Truncate();
   } catch (...) {
@@ -418,7 +414,7 @@ StopPlace PlaceOf(const ReportRequest& request, Run* run) {
   if (const auto found = run->source.LastFound()) place.after_line = *found + 1;
   std::string_view line;
   place.has_player_status = run->source.RewindSeekKey("PlayerStatus", &line);
-  if (!run->game_name.empty()) place.map = run->MapFileName();
+  if (!run->header.game_name.empty()) place.map = run->MapFileName();
   return place;
 }
 
@@ -438,7 +434,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                 input);
     run->random_seed = options.random_seed;
-    run->SetQuiet(quiet);
+    run->progress.SetQuiet(quiet);
     run->galaxy_view = options.galaxy_view;
     // Before the header is looked for: a report quoted by a mail reply has
     // no header line the converter knows, and must be told from one that
@@ -449,11 +445,11 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     FindHeader(*run, report_bytes);
 
     const std::string target_name = NameTheTarget(request, *run, workspace);
-    game = std::make_unique<GameFiles>(workspace, run->game_name, run->MapFileName());
+    game = std::make_unique<GameFiles>(workspace, run->header.game_name, run->MapFileName());
     RefuseGameFiles(*game, workspace, source_name, target_name);
     if (ConsoleIsAGameFile(*game, console, options)) return 1;
     console.Flush();
-    if (!request.force) RefuseTargetByName(workspace, target_name, run->game_name);
+    if (!request.force) RefuseTargetByName(workspace, target_name, run->header.game_name);
 
     // Other conversions of the game wait from here until the run ends, so
     // that each reads the map the one before it wrote.
@@ -473,7 +469,7 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     // a run that cannot make its target leaves the map, its backup and the
     // old target as they were.
     target = OpenTargetAndSaveMap(*run, *game, workspace, target_name, request.force);
-    run->SetTarget(target.get());
+    run->target.SetTarget(target.get());
     run->source.Rewind();
     RunSections(*run);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sections/galaxy_view.h"
+#include "sections/section_context.h"
 #include "driver/game_files.h"
 #include "base/output.h"
 #include "driver/workspace.h"
@@ -31,13 +32,6 @@ struct ConversionOptions {
   /// Where a refusal goes when the console itself is the game's file;
   /// nowhere when null.
   Output* error_console = nullptr;
-};
-
-/// The values taken from a report's header line.
-struct ReportHeader {
-  std::string game_name;
-  std::string own_race_name;
-  std::int16_t turn_number = 0;
 };
 
 /// The target name of a report when none is given: the first 5 characters

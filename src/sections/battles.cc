@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
 #include "text/line_buffer.h"
@@ -26,10 +26,10 @@ struct BattleState {
   std::string target_type;
 };
 
-std::string GroupLine(const Run& run, const BattleState& state, std::string_view line,
+std::string GroupLine(const SectionContext& section, const BattleState& state, std::string_view line,
                       const WordList& words) {
   std::string out;
-  if (state.table_owner == run.own_race_name) {
+  if (state.table_owner == section.header.own_race_name) {
     // The player's own groups are shown with fixed columns.
     out.append(words[1]);
     out += " ";
@@ -47,17 +47,17 @@ std::string GroupLine(const Run& run, const BattleState& state, std::string_view
 
 /// Writes the target lines of one block line and notes who fired and who
 /// was hit.
-void ConvertBlockLine(Run& run, BattleState& state, std::string_view line, const WordList& words) {
-  if (words[1].empty()) run.WriteLine("");
+void ConvertBlockLine(const SectionContext& section, BattleState& state, std::string_view line, const WordList& words) {
+  if (words[1].empty()) section.target.WriteLine("");
   if (words[2] == "Groups") {
     state.table_owner = std::string(words[1]);
-    if (state.table_owner == "Your") state.table_owner = run.own_race_name;
-    run.WriteLine(line);
+    if (state.table_owner == "Your") state.table_owner = section.header.own_race_name;
+    section.target.WriteLine(line);
   }
-  if (words[4] == "W") run.WriteLine(line);
+  if (words[4] == "W") section.target.WriteLine(line);
   const std::int32_t ships = TextToInt(words[1]);
   if (ships > 0) {
-    run.WriteLine(GroupLine(run, state, line, words));
+    section.target.WriteLine(GroupLine(section, state, line, words));
     const std::int32_t ships_left = TextToInt(words[8]);
     if (TextToReal(words[4]).ToExtended() > 0 && ships_left > 0) {
       state.firing_race = state.table_owner;
@@ -78,34 +78,34 @@ bool BlockGoesOn(const WordList& words) {
 
 }  // namespace
 
-void ConvertBattles(Run& run) {
-  run.Say("Battles ");
+void ConvertBattles(const SectionContext& section) {
+  section.progress.Say("Battles ");
   BattleState state;
   std::string_view line;
-  bool next_battle = run.source.RewindSeekKey("Battleat", &line);
+  bool next_battle = section.source.RewindSeekKey("Battleat", &line);
   while (next_battle) {
-    run.Say(".");
+    section.progress.Say(".");
     const WordList heading = SplitWords(line);
-    const int planet = PlanetNamed(run.catalogue, heading[3]);
-    run.WriteLine("\t\tBattle at (#" + IntToText(planet) + ") " + std::string(heading[3]));
+    const int planet = PlanetNamed(section.catalogue, heading[3]);
+    section.target.WriteLine("\t\tBattle at (#" + IntToText(planet) + ") " + std::string(heading[3]));
     next_battle = false;
     // Past the end the report gives only empty lines, which would never end
     // the block: the end of the report ends it instead.
-    while (!run.source.AtEndOfReport()) {
-      line = run.source.ReadLine();
+    while (!section.source.AtEndOfReport()) {
+      line = section.source.ReadLine();
       const WordList words = SplitWords(line);
-      ConvertBlockLine(run, state, line, words);
+      ConvertBlockLine(section, state, line, words);
       if (words[2] == "at") next_battle = true;
       if (!BlockGoesOn(words)) break;
     }
-    run.WriteLine("\t\tBattle Protocol");
-    run.WriteLine("");
-    run.WriteLine(state.firing_race + " " + state.firing_type + " fires on " + state.target_race +
+    section.target.WriteLine("\t\tBattle Protocol");
+    section.target.WriteLine("");
+    section.target.WriteLine(state.firing_race + " " + state.firing_type + " fires on " + state.target_race +
                   " " + state.target_type + " : Destroyed");
-    run.WriteLine("");
+    section.target.WriteLine("");
   }
-  run.SayLine();
-  run.source.Rewind();
+  section.progress.SayLine();
+  section.source.Rewind();
 }
 
 }  // namespace turnconv

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -31,27 +31,27 @@ std::string BombingLine(int planet, const WordList& words) {
 
 }  // namespace
 
-void ConvertBombings(Run& run) {
+void ConvertBombings(const SectionContext& section) {
   std::string_view line;
-  if (!run.source.SeekKey("Bombings", &line)) return;
-  run.Say("Bombings ");
-  run.WriteLine("\t\tBombings");
-  run.WriteLine("");
-  if (!run.source.SeekKey("ONPI$MCP", &line)) FatalStop(42);
-  run.WriteLine("W O # N P I P $ M C A");
-  line = run.source.ReadLine();
+  if (!section.source.SeekKey("Bombings", &line)) return;
+  section.progress.Say("Bombings ");
+  section.target.WriteLine("\t\tBombings");
+  section.target.WriteLine("");
+  if (!section.source.SeekKey("ONPI$MCP", &line)) FatalStop(42);
+  section.target.WriteLine("W O # N P I P $ M C A");
+  line = section.source.ReadLine();
   // An empty line right after the column titles is an empty table: it names
   // no planet, and looking up the empty name would either stop the run or
   // pick some planet this report does not show.
   while (!line.empty()) {
     const WordList words = SplitWords(line);
-    const int planet = PlanetNamed(run.catalogue, words[2]);
-    run.WriteLine(BombingLine(planet, words));
-    line = run.source.ReadLine();
-    run.Say(".");
+    const int planet = PlanetNamed(section.catalogue, words[2]);
+    section.target.WriteLine(BombingLine(planet, words));
+    line = section.source.ReadLine();
+    section.progress.Say(".");
   }
-  run.WriteLine("");
-  run.SayLine();
+  section.target.WriteLine("");
+  section.progress.SayLine();
 }
 
 }  // namespace turnconv

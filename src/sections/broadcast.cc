@@ -1,30 +1,30 @@
 // The global messages, or the player's orders, copied as they stand.
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
 
 namespace turnconv {
 
-void ConvertBroadcast(Run& run) {
-  run.Say("Broadcast message ");
-  run.source.Rewind();
+void ConvertBroadcast(const SectionContext& section) {
+  section.progress.Say("Broadcast message ");
+  section.source.Rewind();
   std::string_view line;
-  if (run.source.SeekKey("GLOBALMessages", &line) || run.source.SeekKey("YourOrders", &line)) {
-    run.WriteLine("\t\t\tBroadcast Message");
-    run.WriteLine("");
-    run.WriteLine(line);
+  if (section.source.SeekKey("GLOBALMessages", &line) || section.source.SeekKey("YourOrders", &line)) {
+    section.target.WriteLine("\t\t\tBroadcast Message");
+    section.target.WriteLine("");
+    section.target.WriteLine(line);
     // One blank line under the key line is dropped, a second one is kept.
-    line = run.source.ReadLine();
-    if (StripControls(line).empty()) line = run.source.ReadLine();
+    line = section.source.ReadLine();
+    if (StripControls(line).empty()) line = section.source.ReadLine();
     while (true) {
-      run.WriteLine(line);
-      if (run.source.AtEndOfReport()) break;
-      line = run.source.ReadLine();
-      run.Say(".");
+      section.target.WriteLine(line);
+      if (section.source.AtEndOfReport()) break;
+      line = section.source.ReadLine();
+      section.progress.Say(".");
       if (StripControls(line) == "PlayerStatus") break;
     }
   }
-  run.SayLine();
+  section.progress.SayLine();
 }
 
 }  // namespace turnconv

@@ -16,9 +16,9 @@ void GalaxyView::MarkPlanet(int n, PlanetKind kind, std::string_view owner) {
 }
 
 void GalaxyView::TakeCatalogue(const Run& run) {
-  game_name = run.game_name;
-  own_race_name = run.own_race_name;
-  turn_number = run.turn_number;
+  game_name = run.header.game_name;
+  own_race_name = run.header.own_race_name;
+  turn_number = run.header.turn_number;
   space_size = run.catalogue.SpaceSize();
   planets.clear();
   for (int n = 1; n <= run.catalogue.PlanetCount(); ++n) {

@@ -3,43 +3,43 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/words.h"
 
 namespace turnconv {
 
-void ConvertIncomingGroups(Run& run) {
+void ConvertIncomingGroups(const SectionContext& section) {
   std::string_view line;
   // Searched on from the end of the bombings table; the planets section
   // after this one reads from the start, so the report is rewound either way.
-  if (run.source.SeekKey("IncomingGroups", &line)) {
-    run.WriteLine(line);
-    run.Say("Incoming groups ");
-    run.WriteLine("");
-    if (!run.source.SeekKey("ODRSM", &line)) FatalStop(106);
-    run.WriteLine(line);
+  if (section.source.SeekKey("IncomingGroups", &line)) {
+    section.target.WriteLine(line);
+    section.progress.Say("Incoming groups ");
+    section.target.WriteLine("");
+    if (!section.source.SeekKey("ODRSM", &line)) FatalStop(106);
+    section.target.WriteLine(line);
     do {
-      line = run.source.ReadLine();
+      line = section.source.ReadLine();
       if (line.empty()) {
-        run.WriteLine("");  // the table's closing line
+        section.target.WriteLine("");  // the table's closing line
       } else {
         const WordList words = SplitWords(line);
-        std::string out(run.catalogue.CompletePlanetName(words[1]));
+        std::string out(section.catalogue.CompletePlanetName(words[1]));
         out += " ";
-        out += run.catalogue.CompletePlanetName(words[2]);
+        out += section.catalogue.CompletePlanetName(words[2]);
         for (int k = 3; k <= 5; ++k) {
           out += " ";
           out += words[k];
         }
-        run.WriteLine(out);
+        section.target.WriteLine(out);
       }
-      run.Say(".");
+      section.progress.Say(".");
     } while (!line.empty());
-    run.SayLine();
+    section.progress.SayLine();
   }
-  run.source.Rewind();
+  section.source.Rewind();
 }
 
 }  // namespace turnconv

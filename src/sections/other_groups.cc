@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
@@ -38,30 +38,30 @@ class OtherGroupRows : public RowConverter {
 
 }  // namespace
 
-void ConvertOtherGroups(Run& run) {
-  run.Say("Other groups ");
+void ConvertOtherGroups(const SectionContext& section) {
+  section.progress.Say("Other groups ");
   std::string_view line;
   // Searched on from the end of the player's own groups; the last, failed
   // search leaves the report rewound.
-  while (run.source.SeekTail("Groups", false, &line)) {
+  while (section.source.SeekTail("Groups", false, &line)) {
     const WordList title = SplitWords(line);
     if (title[1] == "Incoming") continue;
-    if (!run.source.SeekKey("#NVAWS", &line)) FatalStop(108);
+    if (!section.source.SeekKey("#NVAWS", &line)) FatalStop(108);
     std::string heading = "\t\t";
     heading += title[1];
     heading += " ";
     heading += title[2];
-    run.WriteLine(heading);
-    run.WriteLine("");
-    run.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
+    section.target.WriteLine(heading);
+    section.target.WriteLine("");
+    section.target.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
     // Only rows that no race's ship types took are read here.
-    const std::size_t first = run.source.Position();
-    run.group_rows.Read(run.source, first, run.source.RowsAhead());
-    run.ConvertRows(OtherGroupRows(run.group_rows, first), '.');
-    run.WriteLine("");
+    const std::size_t first = section.source.Position();
+    section.group_rows.Read(section.source, first, section.source.RowsAhead());
+    ConvertRows(section, OtherGroupRows(section.group_rows, first), '.');
+    section.target.WriteLine("");
   }
-  run.group_rows.Clear();  // no later section reads them
-  run.SayLine();
+  section.group_rows.Clear();  // no later section reads them
+  section.progress.SayLine();
 }
 
 }  // namespace turnconv

@@ -1,6 +1,7 @@
 // Building and merging the catalogue from the report's planet tables.
 #include <string>
 
+#include "base/stop.h"
 #include "sections/run.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -71,7 +72,7 @@ long GalaxySizeOfReply(const std::string& reply) {
 }
 
 void SurveyPlanets(Run& run) {
-  run.SayLine("Getting planet positions");
+  run.progress.SayLine("Getting planet positions");
   std::int32_t size = 0;
   while (true) {
     run.Prompt("Please specify galaxy size (if you aren't sure type 0 now):");

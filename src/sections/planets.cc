@@ -2,7 +2,8 @@
 // the target's frame, with its S and R values kept in the catalogue.
 #include <string>
 
-#include "sections/run.h"
+#include "base/stop.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -24,16 +25,16 @@ struct PlanetValues {
   int number;
 };
 
-PlanetValues LookUpPlanet(Run& run, const WordList& w) {
+PlanetValues LookUpPlanet(const SectionContext& section, const WordList& w) {
   PlanetValues v{TextToReal(w[2]), TextToReal(w[3]), TextToReal(w[4]), TextToReal(w[5]), 0};
-  v.number = PlanetAt(run.catalogue, v.x, v.y, v.r, v.s);
+  v.number = PlanetAt(section.catalogue, v.x, v.y, v.r, v.s);
   return v;
 }
 
 // The source measures from the galaxy's middle with y growing upwards, the
 // target from its corner with y growing downwards.
-void AppendTargetPosition(const Run& run, Real6 x, Real6 y, std::string* out) {
-  const Extended half = run.half_size;
+void AppendTargetPosition(const SectionContext& section, Real6 x, Real6 y, std::string* out) {
+  const Extended half = HalfGalaxy(section.catalogue);
   AppendRealText(Real6::FromExtended(x.ToExtended() + half), out);
   *out += ' ';
   AppendRealText(Real6::FromExtended(half - y.ToExtended()), out);
@@ -55,31 +56,31 @@ void Append(std::string* out, Real6 value, Rest... rest) {
 }
 
 // A subsection's title, an empty line and its column titles.
-void WriteTitle(Run& run, const std::string& title, const char* columns) {
-  run.WriteLine("\t\t" + title);
-  run.WriteLine("");
-  run.WriteLine(columns);
+void WriteTitle(const SectionContext& section, const std::string& title, const char* columns) {
+  section.target.WriteLine("\t\t" + title);
+  section.target.WriteLine("");
+  section.target.WriteLine(columns);
 }
 
 // Your planets or a race's: the report's S and R values replace the
 // catalogue's.
-void ConvertInhabited(Run& run, std::string_view owner, bool own) {
-  WriteTitle(run, std::string(owner) + " Planets", kInhabitedColumns);
+void ConvertInhabited(const SectionContext& section, std::string_view owner, bool own) {
+  WriteTitle(section, std::string(owner) + " Planets", kInhabitedColumns);
   std::string out;
-  for (std::string_view raw = run.source.ReadLine(); !raw.empty();
-       raw = run.source.ReadLine()) {
+  for (std::string_view raw = section.source.ReadLine(); !raw.empty();
+       raw = section.source.ReadLine()) {
     std::string line(raw);
     // Your planet lines carry a mark in their first two columns.
     if (own)
       for (std::size_t k = 0; k < 2 && k < line.size(); ++k) line[k] = ' ';
     const WordList w = SplitWords(line);
     if (!IsPlanetLine(w)) continue;
-    const auto [x, y, r, s, number] = LookUpPlanet(run, w);
-    MapRecord& entry = run.catalogue.Record(number);
+    const auto [x, y, r, s, number] = LookUpPlanet(section, w);
+    MapRecord& entry = section.catalogue.Record(number);
     entry.s = s;
     entry.r = r;
-    if (run.galaxy_view != nullptr)
-      run.galaxy_view->MarkPlanet(number, own ? PlanetKind::kOwn : PlanetKind::kOtherRace,
+    if (section.galaxy_view != nullptr)
+      section.galaxy_view->MarkPlanet(number, own ? PlanetKind::kOwn : PlanetKind::kOtherRace,
                                   own ? std::string_view() : owner);
     const Extended p = TextToReal(w[6]).ToExtended();
     const Extended i = TextToReal(w[7]).ToExtended();
@@ -87,7 +88,7 @@ void ConvertInhabited(Run& run, std::string_view owner, bool own) {
 
     out.assign(IntToText(number));
     out += "  ";
-    AppendTargetPosition(run, x, y, &out);
+    AppendTargetPosition(section, x, y, &out);
     Append(&out, " ", w[1], " ", s, " ", w[6], " ", w[7], " ", r, " ");
     if (!w[11].empty()) {
       Append(&out, w[11], " ", w[8], " ", w[9], " ", w[10], " ", l);
@@ -97,85 +98,85 @@ void ConvertInhabited(Run& run, std::string_view owner, bool own) {
       const std::string_view seen = w[8].size() >= 2 ? w[8].substr(1, w[8].size() - 2) : "";
       Append(&out, "seen_on_", seen, " 0 0 0 ", l);
     }
-    run.WriteLine(out);
-    run.Say(own ? "*" : "+");
+    section.target.WriteLine(out);
+    section.progress.Say(own ? "*" : "+");
   }
-  run.WriteLine("");
+  section.target.WriteLine("");
 }
 
 // The lines of four or more words of the other-worlds table: an S or R
 // value never drops below what the catalogue holds.
-void ConvertUninhabited(Run& run) {
+void ConvertUninhabited(const SectionContext& section) {
   bool titled = false;
-  for (std::string_view raw = run.source.ReadLine(); !raw.empty();
-       raw = run.source.ReadLine()) {
+  for (std::string_view raw = section.source.ReadLine(); !raw.empty();
+       raw = section.source.ReadLine()) {
     const WordList w = SplitWords(raw);
     if (w.Count() < 4 || !IsPlanetLine(w)) continue;
-    if (!titled) WriteTitle(run, "Uninhabited Planets", kOtherColumns);
+    if (!titled) WriteTitle(section, "Uninhabited Planets", kOtherColumns);
     titled = true;
-    const auto [x, y, r, s, number] = LookUpPlanet(run, w);
-    MapRecord& entry = run.catalogue.Record(number);
+    const auto [x, y, r, s, number] = LookUpPlanet(section, w);
+    MapRecord& entry = section.catalogue.Record(number);
     if (entry.s.ToExtended() < s.ToExtended()) entry.s = s;
     if (entry.r.ToExtended() < r.ToExtended()) entry.r = r;
-    if (run.galaxy_view != nullptr) run.galaxy_view->MarkPlanet(number, PlanetKind::kUninhabited);
+    if (section.galaxy_view != nullptr) section.galaxy_view->MarkPlanet(number, PlanetKind::kUninhabited);
     std::string out = IntToText(number);
     out += "  ";
-    AppendTargetPosition(run, x, y, &out);
+    AppendTargetPosition(section, x, y, &out);
     Append(&out, "  ", w[1], "  ", entry.s, "  ", entry.r, " 0 0");
-    run.WriteLine(out);
-    run.Say("o");
+    section.target.WriteLine(out);
+    section.progress.Say("o");
   }
-  if (titled) run.WriteLine("");
+  if (titled) section.target.WriteLine("");
 }
 
 // The shorter lines of the other-worlds table: a position only, shown with
 // the S and R values that earlier turns recorded.
-void ConvertUnidentified(Run& run) {
-  run.source.Rewind();
+void ConvertUnidentified(const SectionContext& section) {
+  section.source.Rewind();
   std::string_view line;
-  if (!run.source.SeekKey("OtherWorlds", &line)) return;
+  if (!section.source.SeekKey("OtherWorlds", &line)) return;
   bool titled = false;
-  for (std::string_view raw = run.source.ReadLine(); !raw.empty();
-       raw = run.source.ReadLine()) {
+  for (std::string_view raw = section.source.ReadLine(); !raw.empty();
+       raw = section.source.ReadLine()) {
     const WordList w = SplitWords(raw);
     if (w.Count() >= 4 || !IsPlanetLine(w)) continue;
-    if (!titled) WriteTitle(run, "Unidentyfied Planets", kOtherColumns);
+    if (!titled) WriteTitle(section, "Unidentyfied Planets", kOtherColumns);
     titled = true;
     const Real6 x = TextToReal(w[2]);
     const Real6 y = TextToReal(w[3]);
-    const int number = PlanetAt(run.catalogue, x, y, Real6(), Real6());
-    const MapRecord& entry = run.catalogue.Record(number);
-    if (run.galaxy_view != nullptr) run.galaxy_view->MarkPlanet(number, PlanetKind::kUnidentified);
+    const int number = PlanetAt(section.catalogue, x, y, Real6(), Real6());
+    const MapRecord& entry = section.catalogue.Record(number);
+    if (section.galaxy_view != nullptr) section.galaxy_view->MarkPlanet(number, PlanetKind::kUnidentified);
     std::string out = IntToText(number);
     out += "  ";
-    AppendTargetPosition(run, x, y, &out);
+    AppendTargetPosition(section, x, y, &out);
     Append(&out, " ", w[1], " ", entry.s, " 0 0 ", entry.r, " 0 0 0 0 0 0");
-    run.WriteLine(out);
-    run.Say(".");
+    section.target.WriteLine(out);
+    section.progress.Say(".");
   }
-  if (titled) run.WriteLine("");
+  if (titled) section.target.WriteLine("");
 }
 
 }  // namespace
 
-void ConvertPlanets(Run& run) {
-  run.source.Rewind();
-  run.Say("Planets ");
+void ConvertPlanets(const SectionContext& section) {
+  section.source.Rewind();
+  section.progress.Say("Planets ");
   std::string_view heading;
-  while (run.source.SeekTail("Worlds", false, &heading)) {
+  while (section.source.SeekTail("Worlds", false, &heading)) {
     const WordList w = SplitWords(heading);
     if (w[1] == "Your") {
       std::string_view columns;
-      if (!run.source.SeekKey("XYR", &columns)) FatalStop(107);
-      ConvertInhabited(run, w[1], true);
+      if (!section.source.SeekKey("XYR", &columns)) FatalStop(107);
+      ConvertInhabited(section, w[1], true);
     } else if (w[1] == "Other") {
-      ConvertUninhabited(run);
+      ConvertUninhabited(section);
     } else {
-      ConvertInhabited(run, w[1], false);
+      ConvertInhabited(section, w[1], false);
     }
   }
-  ConvertUnidentified(run);
-  run.SayLine();
+  ConvertUnidentified(section);
+  section.progress.SayLine();
 }
 
 }  // namespace turnconv

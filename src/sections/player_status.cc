@@ -1,7 +1,8 @@
 // The vote block and the status table of players.
 #include <string>
 
-#include "sections/run.h"
+#include "base/stop.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -12,21 +13,21 @@ namespace {
 
 // The player's own row and vote, from the four lines under the "D W S C"
 // column line of the player-status block.
-void WriteOwnStatus(Run& run) {
-  const WordList a = SplitWords(run.source.ReadLine());
-  std::string row = run.own_race_name;
+void WriteOwnStatus(const SectionContext& section) {
+  const WordList a = SplitWords(section.source.ReadLine());
+  std::string row = section.header.own_race_name;
   for (int k = 2; k <= 5; ++k) {
     row += ' ';
     row += a[k];
   }
   row += ' ';
-  const std::string_view line_b = run.source.ReadLine();
-  const WordList c = SplitWords(run.source.ReadLine());
+  const std::string_view line_b = section.source.ReadLine();
+  const WordList c = SplitWords(section.source.ReadLine());
   // The vote: the P figure in thousands.
   const Real6 vote = Real6::FromExtended(TextToReal(c[2]).ToExtended() / 1000);
   row += c[2];
   row += ' ';
-  const WordList d = SplitWords(run.source.ReadLine());
+  const WordList d = SplitWords(section.source.ReadLine());
   row += d[2];
   row += ' ';
   row += SplitWords(line_b)[2];
@@ -34,16 +35,16 @@ void WriteOwnStatus(Run& run) {
   const std::string vote_text = RealToText(vote, 1, 2);
   row += vote_text;
 
-  run.WriteLine("\t\tYour vote:");
-  run.WriteLine("");
-  run.WriteLine("R   V");
-  run.WriteLine(run.own_race_name + " " + vote_text);
-  run.WriteLine("");
-  run.WriteLine("\t\tStatus of Players (total 100 votes)");
-  run.WriteLine("");
-  run.WriteLine("N \tD   W   S   C   P   I   #   R");
-  run.WriteLine(row);
-  run.Say(".");
+  section.target.WriteLine("\t\tYour vote:");
+  section.target.WriteLine("");
+  section.target.WriteLine("R   V");
+  section.target.WriteLine(section.header.own_race_name + " " + vote_text);
+  section.target.WriteLine("");
+  section.target.WriteLine("\t\tStatus of Players (total 100 votes)");
+  section.target.WriteLine("");
+  section.target.WriteLine("N \tD   W   S   C   P   I   #   R");
+  section.target.WriteLine(row);
+  section.progress.Say(".");
 }
 
 std::string RaceRow(const WordList& w) {
@@ -62,32 +63,32 @@ std::string RaceRow(const WordList& w) {
 
 }  // namespace
 
-void ConvertPlayerStatus(Run& run) {
-  run.Say("Players status ");
-  run.source.Rewind();
+void ConvertPlayerStatus(const SectionContext& section) {
+  section.progress.Say("Players status ");
+  section.source.Rewind();
   std::string_view line;
-  if (!run.source.SeekKey("PlayerStatus", &line)) FatalStop(103);
-  if (!run.source.SeekKey("DWSC", &line)) FatalStop(103);
-  WriteOwnStatus(run);
+  if (!section.source.SeekKey("PlayerStatus", &line)) FatalStop(103);
+  if (!section.source.SeekKey("DWSC", &line)) FatalStop(103);
+  WriteOwnStatus(section);
 
-  run.source.Rewind();
-  if (run.source.SeekKey("IntelligenceInformation", &line)) {
-    if (!run.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(103);
+  section.source.Rewind();
+  if (section.source.SeekKey("IntelligenceInformation", &line)) {
+    if (!section.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(103);
     // The first line under the column line is a row even when it is empty;
     // an empty one is the whole table, so the lines of whatever section
     // follows are never taken for races.
-    line = run.source.ReadLine();
+    line = section.source.ReadLine();
     while (true) {
-      run.WriteLine(RaceRow(SplitWords(line)));
-      run.Say(".");
+      section.target.WriteLine(RaceRow(SplitWords(line)));
+      section.progress.Say(".");
       if (line.empty()) break;
-      line = run.source.ReadLine();
+      line = section.source.ReadLine();
       if (line.empty()) break;
     }
   }
-  run.WriteLine("Unidentyfied  0 0 0 0 0 0 0 War 0");
-  run.WriteLine("");
-  run.SayLine(".");
+  section.target.WriteLine("Unidentyfied  0 0 0 0 0 0 0 War 0");
+  section.target.WriteLine("");
+  section.progress.SayLine(".");
 }
 
 }  // namespace turnconv

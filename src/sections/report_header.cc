@@ -2,7 +2,8 @@
 // opening lines.
 #include <string>
 
-#include "sections/run.h"
+#include "base/stop.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
@@ -17,22 +18,20 @@ constexpr const char* kReportFor = " Report for Nebrix KOVA ";
 
 }  // namespace
 
-void ReadRaceList(Run& run) {
-  run.race_list.clear();
-  run.race_count = 1;
+void ReadRaceList(const SectionContext& section) {
+  section.races.names.clear();
+  section.races.count = 1;
   std::string_view line;
-  if (run.source.SeekKey("IntelligenceInformation", &line)) {
-    if (!run.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(99);
+  if (section.source.SeekKey("IntelligenceInformation", &line)) {
+    if (!section.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(99);
     // Every line up to and including the table's closing empty line adds an
     // entry; the first one is taken even when it is that empty line.
     do {
-      ++run.race_count;
-      line = run.source.ReadLine();
-      run.race_list.emplace_back(SplitWords(line)[1].substr(0, kRaceNameLength));
+      ++section.races.count;
+      line = section.source.ReadLine();
+      section.races.names.emplace_back(SplitWords(line)[1].substr(0, kRaceNameLength));
     } while (!line.empty());
   }
-  run.half_size = static_cast<std::int16_t>(
-      (Extended(run.catalogue.SpaceSize()) / 2).ToInt64());
 }
 
 std::optional<std::string> ConvertedReportGame(std::string_view report) {
@@ -47,16 +46,16 @@ std::optional<std::string> ConvertedReportGame(std::string_view report) {
   return std::string(words[1]);
 }
 
-void ConvertReportHeader(Run& run) {
-  run.SayLine("Report's header");
-  run.WriteLine("\t" + run.own_race_name + kReportFor + run.game_name +
-                " Turn " + IntToText(run.turn_number) + " Dez comz adnaznachna");
-  run.WriteLine("\t\tConverted from Nebrix Trevalor to Nebrix KOVA by turnconv");
-  run.WriteLine("");
-  run.WriteLine("\t\t\tSize: " + IntToText(run.catalogue.SpaceSize()) +
-                "  Planets: " + IntToText(run.catalogue.PlanetCount()) +
-                "  Players: " + IntToText(run.race_count));
-  run.WriteLine("");
+void ConvertReportHeader(const SectionContext& section) {
+  section.progress.SayLine("Report's header");
+  section.target.WriteLine("\t" + section.header.own_race_name + kReportFor + section.header.game_name +
+                " Turn " + IntToText(section.header.turn_number) + " Dez comz adnaznachna");
+  section.target.WriteLine("\t\tConverted from Nebrix Trevalor to Nebrix KOVA by turnconv");
+  section.target.WriteLine("");
+  section.target.WriteLine("\t\t\tSize: " + IntToText(section.catalogue.SpaceSize()) +
+                "  Planets: " + IntToText(section.catalogue.PlanetCount()) +
+                "  Players: " + IntToText(section.races.count));
+  section.target.WriteLine("");
 }
 
 }  // namespace turnconv

@@ -3,39 +3,39 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/words.h"
 
 namespace turnconv {
 
-void ConvertRoutingTable(Run& run) {
+void ConvertRoutingTable(const SectionContext& section) {
   std::string_view line;
   // Searched on from the end of the planet tables.
-  if (run.source.SeekKey("RoutingTable", &line)) {
-    run.Say("Routing table ");
-    run.WriteLine("\t\tYour Routes");
-    run.WriteLine("");
-    run.WriteLine("N  $  M  C  E");
-    if (!run.source.SeekKey("N$MCE", &line)) FatalStop(107);
-    line = run.source.ReadLine();
+  if (section.source.SeekKey("RoutingTable", &line)) {
+    section.progress.Say("Routing table ");
+    section.target.WriteLine("\t\tYour Routes");
+    section.target.WriteLine("");
+    section.target.WriteLine("N  $  M  C  E");
+    if (!section.source.SeekKey("N$MCE", &line)) FatalStop(107);
+    line = section.source.ReadLine();
     do {
       const WordList words = SplitWords(line);
       std::string out;
       for (int k = 1; k <= 5; ++k) {
         if (k > 1) out += " ";
         // "-" marks a cell without a route.
-        out += words[k] == "-" ? std::string_view("-") : run.catalogue.CompletePlanetName(words[k]);
+        out += words[k] == "-" ? std::string_view("-") : section.catalogue.CompletePlanetName(words[k]);
       }
-      run.WriteLine(out);
-      line = run.source.ReadLine();
-      run.Say(".");
+      section.target.WriteLine(out);
+      line = section.source.ReadLine();
+      section.progress.Say(".");
     } while (!line.empty());
-    run.WriteLine("");
-    run.SayLine();
+    section.target.WriteLine("");
+    section.progress.SayLine();
   }
-  run.source.Rewind();
+  section.source.Rewind();
 }
 
 }  // namespace turnconv

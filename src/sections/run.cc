@@ -2,18 +2,40 @@
 
 namespace turnconv {
 
-void Run::SayLine(std::string_view text) {
-  if (quiet_) return;
-  console_.Write(text);
-  console_.Write("\r\n");
-}
-
-void Run::WriteLine(std::string_view line) {
+void TargetWriter::WriteLine(std::string_view line) {
   if (target_ == nullptr) return;
   // One write per line: a report has hundreds of thousands of them.
   line_buffer_.assign(line.substr(0, kLineLength));
   line_buffer_.append("\r\n");
   target_->Write(line_buffer_);
+}
+
+std::size_t TargetWriter::ConvertRows(SourceReport& source, const RowConverter& convert) {
+  // A large table's rows are written some hundred at a time: a group table
+  // can hold most of a report's lines.
+  constexpr std::size_t kWriteSize = std::size_t{1} << 16;
+  const std::size_t rows = source.RowsAhead();
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::string_view line = source.ReadLine();
+    if (target_ == nullptr) continue;
+    const std::size_t start = rows_text_.size();
+    convert.Convert(row, line, &rows_text_);
+    if (rows_text_.size() - start > kLineLength) rows_text_.resize(start + kLineLength);
+    rows_text_.append("\r\n");
+    if (rows_text_.size() >= kWriteSize) WriteRows();
+  }
+  source.ReadLine();  // the empty line that closes the table
+  if (!rows_text_.empty()) WriteRows();
+  return rows;
+}
+
+void TargetWriter::WriteRows() {
+  // Taken out first: after a failed write nothing is left to write again.
+  std::string text;
+  text.swap(rows_text_);
+  target_->Write(text);
+  text.clear();
+  rows_text_.swap(text);  // its room serves the next rows
 }
 
 namespace {
@@ -31,37 +53,15 @@ class EachLine : public RowConverter {
 
 }  // namespace
 
-void Run::ConvertRows(LineConverter convert, char progress) {
-  ConvertRows(EachLine(convert), progress);
+void ConvertRows(const SectionContext& section, LineConverter convert, char progress) {
+  ConvertRows(section, EachLine(convert), progress);
 }
 
-std::size_t Run::ConvertRows(const RowConverter& convert, char progress) {
-  // A large table's rows are written some hundred at a time: a group table
-  // can hold most of a report's lines.
-  constexpr std::size_t kWriteSize = std::size_t{1} << 16;
-  const std::size_t rows = source.RowsAhead();
-  for (std::size_t row = 0; row < rows; ++row) {
-    const std::string_view line = source.ReadLine();
-    if (target_ == nullptr) continue;
-    const std::size_t start = rows_text_.size();
-    convert.Convert(row, line, &rows_text_);
-    if (rows_text_.size() - start > kLineLength) rows_text_.resize(start + kLineLength);
-    rows_text_.append("\r\n");
-    if (rows_text_.size() >= kWriteSize) WriteRows();
-  }
-  source.ReadLine();  // the empty line that closes the table
-  if (!rows_text_.empty()) WriteRows();
-  if (!quiet_) console_.Write(std::string(rows, progress));
+std::size_t ConvertRows(const SectionContext& section, const RowConverter& convert,
+                        char progress) {
+  const std::size_t rows = section.target.ConvertRows(section.source, convert);
+  section.progress.Say(std::string(rows, progress));
   return rows;
-}
-
-void Run::WriteRows() {
-  // Taken out first: after a failed write nothing is left to write again.
-  std::string text;
-  text.swap(rows_text_);
-  target_->Write(text);
-  text.clear();
-  rows_text_.swap(text);  // its room serves the next rows
 }
 
 bool Run::ReadConsoleLine(std::string* line) {

@@ -6,7 +6,7 @@ namespace turnconv {
 
 void RunSection(Run& run, const SectionStep& step) {
   if (step.starts == StartsAt::kFirstLine) run.source.Rewind();
-  step.convert(run);
+  step.convert(run.Context());
 }
 
 }  // namespace turnconv

@@ -5,22 +5,23 @@
 namespace turnconv {
 
 class Run;
+struct SectionContext;
 
-void ReadRaceList(Run& run);                // report_header.cc
-void ConvertReportHeader(Run& run);         // report_header.cc
-void ConvertBroadcast(Run& run);            // broadcast.cc
-void ConvertPlayerStatus(Run& run);         // player_status.cc
-void ConvertShipTypes(Run& run);            // ship_types.cc
-void ConvertBattles(Run& run);              // battles.cc
-void ConvertBombings(Run& run);             // bombings.cc
-void WriteTextMap(Run& run);                // text_map.cc
-void ConvertIncomingGroups(Run& run);       // incoming_groups.cc
-void ConvertPlanets(Run& run);              // planets.cc
-void ConvertRoutingTable(Run& run);         // routing_table.cc
-void ConvertShipsInProduction(Run& run);    // ships_in_production.cc
-void ConvertYourGroups(Run& run);           // your_groups.cc
-void ConvertOtherGroups(Run& run);          // other_groups.cc
-void ConvertUnidentifiedGroups(Run& run);   // unidentified_groups.cc
+void ReadRaceList(const SectionContext& section);                 // report_header.cc
+void ConvertReportHeader(const SectionContext& section);          // report_header.cc
+void ConvertBroadcast(const SectionContext& section);             // broadcast.cc
+void ConvertPlayerStatus(const SectionContext& section);          // player_status.cc
+void ConvertShipTypes(const SectionContext& section);             // ship_types.cc
+void ConvertBattles(const SectionContext& section);               // battles.cc
+void ConvertBombings(const SectionContext& section);              // bombings.cc
+void WriteTextMap(const SectionContext& section);                 // text_map.cc
+void ConvertIncomingGroups(const SectionContext& section);        // incoming_groups.cc
+void ConvertPlanets(const SectionContext& section);               // planets.cc
+void ConvertRoutingTable(const SectionContext& section);          // routing_table.cc
+void ConvertShipsInProduction(const SectionContext& section);     // ships_in_production.cc
+void ConvertYourGroups(const SectionContext& section);            // your_groups.cc
+void ConvertOtherGroups(const SectionContext& section);           // other_groups.cc
+void ConvertUnidentifiedGroups(const SectionContext& section);    // unidentified_groups.cc
 
 /// Where a section starts reading the source report. The sections share one
 /// read position: one that starts where the one before left finds nothing
@@ -32,7 +33,7 @@ enum class Leaves { kRewound, kAfterItsTable, kUnchanged };
 
 struct SectionStep {
   const char* name;  // for the line that says where a run stopped
-  void (*convert)(Run&);
+  void (*convert)(const SectionContext&);
   StartsAt starts;
   Leaves leaves;
 };

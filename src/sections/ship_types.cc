@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
@@ -31,24 +31,24 @@ Real6 DesignMass(const WordList& words) {
 }
 
 /// Converts the design tables from the current position on.
-void ConvertOwnDesigns(Run& run) {
-  run.Say("Your ship types ");
+void ConvertOwnDesigns(const SectionContext& section) {
+  section.progress.Say("Your ship types ");
   std::string_view line;
-  while (run.source.SeekTail("Ship Designs", false, &line)) {
-    run.WriteLine("\t\tYour Ship Types");
-    if (!run.source.SeekKey("NDAWSC", &line)) FatalStop(104);
-    run.WriteLine("");
-    run.WriteLine(std::string(line) + " M");
-    line = run.source.ReadLine();
+  while (section.source.SeekTail("Ship Designs", false, &line)) {
+    section.target.WriteLine("\t\tYour Ship Types");
+    if (!section.source.SeekKey("NDAWSC", &line)) FatalStop(104);
+    section.target.WriteLine("");
+    section.target.WriteLine(std::string(line) + " M");
+    line = section.source.ReadLine();
     do {
       const WordList words = SplitWords(line);
-      run.WriteLine(std::string(line) + " " + RealToText(DesignMass(words), 1, 2));
-      line = run.source.ReadLine();
-      run.Say(".");
+      section.target.WriteLine(std::string(line) + " " + RealToText(DesignMass(words), 1, 2));
+      line = section.source.ReadLine();
+      section.progress.Say(".");
     } while (!line.empty());
-    run.WriteLine("");
+    section.target.WriteLine("");
   }
-  run.SayLine();
+  section.progress.SayLine();
 }
 
 /// The columns N to C of a rebuilt ship type and the blank before M.
@@ -133,39 +133,39 @@ void ShipTypeRows::Convert(std::size_t row, std::string_view source_line,
 }
 
 /// All group tables of one race, in report order, under one heading.
-void ConvertRaceShipTypes(Run& run, const std::string& race) {
+void ConvertRaceShipTypes(const SectionContext& section, const std::string& race) {
   const std::string heading = race + " Groups";
   bool any_table = false;
   std::string_view line;
-  while (run.source.SeekTail(heading, false, &line)) {
+  while (section.source.SeekTail(heading, false, &line)) {
     if (!any_table) {
-      run.WriteLine("\t\t" + race + " Ship Types");
-      run.WriteLine("");
-      run.WriteLine("N D A W S C M");
-      run.Say(race + " Ship Types ");
+      section.target.WriteLine("\t\t" + race + " Ship Types");
+      section.target.WriteLine("");
+      section.target.WriteLine("N D A W S C M");
+      section.progress.Say(race + " Ship Types ");
       any_table = true;
     }
-    if (!run.source.SeekKey("#NVAW", &line)) FatalStop(214);
+    if (!section.source.SeekKey("#NVAW", &line)) FatalStop(214);
     // Kept for the other groups section, which converts the same lines.
-    const std::size_t first = run.source.Position();
-    run.group_rows.Read(run.source, first, run.source.RowsAhead());
-    run.ConvertRows(ShipTypeRows(run.group_rows, first), '.');
+    const std::size_t first = section.source.Position();
+    section.group_rows.Read(section.source, first, section.source.RowsAhead());
+    ConvertRows(section, ShipTypeRows(section.group_rows, first), '.');
   }
   if (any_table) {
-    run.WriteLine("");
-    run.SayLine();
+    section.target.WriteLine("");
+    section.progress.SayLine();
   }
 }
 
 }  // namespace
 
-void ConvertShipTypes(Run& run) {
-  ConvertOwnDesigns(run);
+void ConvertShipTypes(const SectionContext& section) {
+  ConvertOwnDesigns(section);
   // The closing empty entry of the race list names no race; as a heading
   // key it would take every line that ends in " Groups".
-  for (const std::string& race : run.race_list)
-    if (!race.empty()) ConvertRaceShipTypes(run, race);
-  run.source.Rewind();
+  for (const std::string& race : section.races.names)
+    if (!race.empty()) ConvertRaceShipTypes(section, race);
+  section.source.Rewind();
 }
 
 }  // namespace turnconv

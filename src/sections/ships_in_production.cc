@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -12,33 +12,33 @@
 
 namespace turnconv {
 
-void ConvertShipsInProduction(Run& run) {
+void ConvertShipsInProduction(const SectionContext& section) {
   std::string_view line;
-  if (run.source.SeekKey("ShipsinProduction", &line)) {
-    run.Say("Prodtable ");
-    run.WriteLine("\t\tShips In Production");
-    run.WriteLine("");
-    if (!run.source.SeekKey("NPCU", &line)) FatalStop(72);
-    run.WriteLine("# N S C P L M");
-    line = run.source.ReadLine();
+  if (section.source.SeekKey("ShipsinProduction", &line)) {
+    section.progress.Say("Prodtable ");
+    section.target.WriteLine("\t\tShips In Production");
+    section.target.WriteLine("");
+    if (!section.source.SeekKey("NPCU", &line)) FatalStop(72);
+    section.target.WriteLine("# N S C P L M");
+    line = section.source.ReadLine();
     // An empty line right after the column titles is an empty table: it
     // names no planet, so there is nothing to look up and no line to write.
     while (!line.empty()) {
       const WordList words = SplitWords(line);
-      std::string out = IntToText(PlanetNamed(run.catalogue, words[1]));
+      std::string out = IntToText(PlanetNamed(section.catalogue, words[1]));
       for (int k = 1; k <= 4; ++k) {
         out += " ";
         out += words[k];
       }
       out += " 0 0";
-      run.WriteLine(out);
-      line = run.source.ReadLine();
-      run.Say(".");
+      section.target.WriteLine(out);
+      line = section.source.ReadLine();
+      section.progress.Say(".");
     }
-    run.WriteLine("");
-    run.SayLine();
+    section.target.WriteLine("");
+    section.progress.SayLine();
   }
-  run.source.Rewind();
+  section.source.Rewind();
 }
 
 }  // namespace turnconv

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -44,15 +44,15 @@ struct MapGeometry {
   Extended width, height;
 };
 
-MapGeometry ReadMapGeometry(Run& run) {
-  run.source.Rewind();
-  std::string_view corner_above = run.source.ReadLine();
+MapGeometry ReadMapGeometry(const SectionContext& section) {
+  section.source.Rewind();
+  std::string_view corner_above = section.source.ReadLine();
   std::string_view line = corner_above;
   do {
     corner_above = line;
-    line = run.source.ReadLine();
-  } while (!IsMapFrameLine(line) && !run.source.AtEndOfReport());
-  if (run.source.AtEndOfReport()) FatalStop(100);
+    line = section.source.ReadLine();
+  } while (!IsMapFrameLine(line) && !section.source.AtEndOfReport());
+  if (section.source.AtEndOfReport()) FatalStop(100);
 
   MapGeometry g;
   const WordList above = SplitWords(corner_above);
@@ -60,10 +60,10 @@ MapGeometry ReadMapGeometry(Run& run) {
   g.ya = TextToReal(above[4]).ToExtended();
 
   do {
-    line = run.source.ReadLine();
-  } while (!IsMapFrameLine(line) && !run.source.AtEndOfReport());
-  const std::string_view corner_below = run.source.ReadLine();
-  if (run.source.AtEndOfReport()) FatalStop(100);
+    line = section.source.ReadLine();
+  } while (!IsMapFrameLine(line) && !section.source.AtEndOfReport());
+  const std::string_view corner_below = section.source.ReadLine();
+  if (section.source.AtEndOfReport()) FatalStop(100);
 
   const WordList below = SplitWords(corner_below);
   g.xb = TextToReal(WithoutLastCharacter(below[1])).ToExtended();
@@ -91,36 +91,36 @@ Extended CellY(const MapGeometry& g, int row, int half_size) {
 
 }  // namespace
 
-void ConvertUnidentifiedGroups(Run& run) {
+void ConvertUnidentifiedGroups(const SectionContext& section) {
   // The corners are needed before any row can be placed, and a report
   // without a complete map cannot be converted.
-  const MapGeometry geometry = ReadMapGeometry(run);
+  const MapGeometry geometry = ReadMapGeometry(section);
 
-  run.source.Rewind();
-  while (!IsMapFrameLine(run.source.ReadLine()) && !run.source.AtEndOfReport()) {
+  section.source.Rewind();
+  while (!IsMapFrameLine(section.source.ReadLine()) && !section.source.AtEndOfReport()) {
   }
   bool heading_written = false;
   for (int row = 1; row <= kMapRows; ++row) {
-    const std::string_view line = run.source.ReadLine();
+    const std::string_view line = section.source.ReadLine();
     int col = 1;
     for (const char c : line) {
       if (c == '-') {
         if (!heading_written) {
-          run.Say("Unidentified Groups ");
-          run.WriteLine("\t\tUnidentified Groups");
-          run.WriteLine("");
-          run.WriteLine("   X   Y");
+          section.progress.Say("Unidentified Groups ");
+          section.target.WriteLine("\t\tUnidentified Groups");
+          section.target.WriteLine("");
+          section.target.WriteLine("   X   Y");
           heading_written = true;
         }
-        const Real6 x = Real6::FromExtended(CellX(geometry, col, run.half_size));
-        const Real6 y = Real6::FromExtended(CellY(geometry, row, run.half_size));
-        run.WriteLine(RealToText(x, 1, 2) + " " + RealToText(y, 1, 2));
-        run.Say(".");
+        const Real6 x = Real6::FromExtended(CellX(geometry, col, HalfGalaxy(section.catalogue)));
+        const Real6 y = Real6::FromExtended(CellY(geometry, row, HalfGalaxy(section.catalogue)));
+        section.target.WriteLine(RealToText(x, 1, 2) + " " + RealToText(y, 1, 2));
+        section.progress.Say(".");
       }
       col = c == '\t' ? NextTabStop(col) : col + 1;
     }
   }
-  if (heading_written) run.SayLine();
+  if (heading_written) section.progress.SayLine();
 }
 
 }  // namespace turnconv

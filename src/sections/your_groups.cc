@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/run.h"
+#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -53,11 +53,11 @@ class YourGroupRows : public RowConverter {
 
 // The rows ahead, read without moving on: the groups in space and where
 // they fly.
-void TellGroupsInSpace(const Run& run, GalaxyView& view) {
-  const std::size_t first = run.source.Position();
-  const std::shared_ptr<const NameCompleter> names = run.catalogue.Completer();
-  for (std::size_t row = 0; row < run.source.RowsAhead(); ++row) {
-    const WordList words = SplitWords(run.source.LineAt(first + row));
+void TellGroupsInSpace(const SectionContext& section, GalaxyView& view) {
+  const std::size_t first = section.source.Position();
+  const std::shared_ptr<const NameCompleter> names = section.catalogue.Completer();
+  for (std::size_t row = 0; row < section.source.RowsAhead(); ++row) {
+    const WordList words = SplitWords(section.source.LineAt(first + row));
     const Real6 distance = TextToReal(words[11]);
     if (distance.IsZero()) continue;
     ViewGroup group;
@@ -71,31 +71,31 @@ void TellGroupsInSpace(const Run& run, GalaxyView& view) {
 
 }  // namespace
 
-void ConvertYourGroups(Run& run) {
+void ConvertYourGroups(const SectionContext& section) {
   std::string_view line;
   // The search starts at the top: the production table rewound the report.
-  if (!run.source.SeekKey("YourGroups", &line)) return;
-  run.Say("Your groups ");
-  if (!run.source.SeekKey("G#TDWS", &line)) FatalStop(108);
-  run.WriteLine("\t\tYour Groups");
-  run.WriteLine("");
-  run.WriteLine("G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
+  if (!section.source.SeekKey("YourGroups", &line)) return;
+  section.progress.Say("Your groups ");
+  if (!section.source.SeekKey("G#TDWS", &line)) FatalStop(108);
+  section.target.WriteLine("\t\tYour Groups");
+  section.target.WriteLine("");
+  section.target.WriteLine("G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
 
   const std::uint64_t seed =
-      run.random_seed ? *run.random_seed
+      section.random_seed ? *section.random_seed
                       : static_cast<std::uint64_t>(
                             std::chrono::system_clock::now().time_since_epoch().count());
   std::mt19937_64 engine(seed);
-  const int planets = run.catalogue.PlanetCount();
+  const int planets = section.catalogue.PlanetCount();
   std::uniform_int_distribution<int> draw(1, planets > 0 ? planets : 1);
   // One draw for every row, in spite of most groups being in orbit.
-  std::vector<int> origins(run.source.RowsAhead());
+  std::vector<int> origins(section.source.RowsAhead());
   for (int& origin : origins) origin = draw(engine);
 
-  if (run.galaxy_view != nullptr) TellGroupsInSpace(run, *run.galaxy_view);
-  run.ConvertRows(YourGroupRows(run.catalogue.Completer(), std::move(origins)), '.');
-  run.WriteLine("");
-  run.SayLine();
+  if (section.galaxy_view != nullptr) TellGroupsInSpace(section, *section.galaxy_view);
+  ConvertRows(section, YourGroupRows(section.catalogue.Completer(), std::move(origins)), '.');
+  section.target.WriteLine("");
+  section.progress.SayLine();
 }
 
 }  // namespace turnconv
