@@ -12,6 +12,8 @@
 #include <string>
 
 #include "text/numbers.h"
+#include "text/two_decimals.h"
+#include "reference_text.h"
 
 namespace turnconv {
 namespace {
@@ -399,19 +401,21 @@ TEST(FastGroupColumnsTest, RandomGroups) {
 }
 
 
+// The product's one two-decimal text against the rule stated digit by
+// digit, wherever its quick step decides and wherever it leaves the value
+// to the exact one.
 void CheckTwoDecimals(const Real6& x) {
   SCOPED_TRACE(Hex(x));
-  std::string quick = "x";
-  if (FastTwoDecimalText(x, &quick)) {
-    EXPECT_EQ(quick, "x" + RealToText(x, 1, 2));
-  } else {
-    EXPECT_EQ(quick, "x");
-  }
+  std::string text = "x";
+  AppendTwoDecimalText(x, &text);
+  EXPECT_EQ(text, "x" + testing::ReferenceRealText(x, 1, 2));
 }
 
-TEST(FastTwoDecimalTextTest, HalfwayHundredthsAndTheirNeighbours) {
+TEST(TwoDecimalTextTest, HalfwayHundredthsAndTheirNeighbours) {
   for (const char* text : {"0", "0.125", "2.675", "0.005", "-0.005", "-0.004", "99.999", "1.005",
-                           "12.345", "1234.5", "-3", "549755813887.5", "1e12", "1e-30", "0.0049999"})
+                           "12.345", "1234.5", "-3", "549755813887.5", "1e12", "1e-30", "0.0049999",
+                           "999999999999999999", "1e18", "1000000000000000050", "1e30", "-1.7e38",
+                           "123456789012345678901234567890123456"})
     CheckTwoDecimals(TextToReal(text));
   // (2j + 1) / 200, halfway between two hundredths, as stored: exactly
   // halfway only where a Real6 holds it, else next to it.
@@ -424,11 +428,14 @@ TEST(FastTwoDecimalTextTest, HalfwayHundredthsAndTheirNeighbours) {
   }
 }
 
-TEST(FastTwoDecimalTextTest, RandomValues) {
+TEST(TwoDecimalTextTest, RandomValues) {
   std::mt19937_64 random(43);
   const std::uint64_t cases = RandomCases(200000) / 4;
   for (std::uint64_t i = 0; i < cases; ++i) {
-    Real6 x = i % 2 == 0 ? RandomReal(random, -8, 20) : RandomReal(random, -128, 60);
+    // Whole numbers up to the largest Real6 too, past 18 digits.
+    Real6 x = i % 2 == 0   ? RandomReal(random, -8, 20)
+              : i % 3 == 0 ? RandomReal(random, 30, 127)
+                           : RandomReal(random, -128, 60);
     if (random() & 1) x = Negated(x);
     CheckTwoDecimals(x);
     if (::testing::Test::HasFailure()) return;
@@ -492,16 +499,16 @@ TEST(FastShipTypeCargoTest, AgreesWithStoringEveryStep) {
   EXPECT_GT(quick, cases / 4);
 }
 
-TEST(HalfUnitsCharsTest, AgreesWithTheTwoDecimalText) {
+// The half units of a rebuilt ship type's mass, held exactly.
+TEST(TwoDecimalTextTest, HalfUnits) {
   std::mt19937_64 random(59);
   const std::uint64_t edges[] = {0, 1, 2, 3, 19, 20, 21, 199, 200, 201,
                                  (std::uint64_t{1} << 32) + 3, (std::uint64_t{1} << 40) - 1};
   for (std::uint64_t i = 0; i < 20000; ++i) {
     const std::uint64_t halves = i < 12 ? edges[i] : random() >> (24 + random() % 40);
-    char text[kLongestTwoDecimalText];
-    const std::string quick = "x" + std::string(text, HalfUnitsChars(halves, text));
-    const Real6 value = Real6::FromExtended(Extended(halves) / 2);
-    ASSERT_EQ(quick, "x" + RealToText(value, 1, 2)) << halves;
+    const Real6 value = Real6::FromHalfUnits(halves);
+    ASSERT_EQ(Hex(value), Hex(Real6::FromExtended(Extended(halves) / 2))) << halves;
+    ASSERT_EQ(TwoDecimalText(value), testing::ReferenceRealText(value, 1, 2)) << halves;
   }
 }
 

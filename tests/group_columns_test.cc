@@ -5,6 +5,7 @@
 #include <random>
 
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 
 namespace turnconv {
 namespace {
@@ -27,8 +28,8 @@ TEST(RebuildGroupColumnsTest, WorkedGroups) {
     SCOPED_TRACE(std::string(c.v) + " " + c.a + " " + c.s + " " + c.m);
     const GroupColumns g =
         RebuildGroupColumns(TextToReal(c.v), TextToInt(c.a), TextToReal(c.s), TextToReal(c.m));
-    EXPECT_EQ(RealToText(g.drive, 1, 2), c.drive);
-    EXPECT_EQ(RealToText(g.shield, 1, 2), c.shield);
+    EXPECT_EQ(TwoDecimalText(g.drive), c.drive);
+    EXPECT_EQ(TwoDecimalText(g.shield), c.shield);
     LineBuffer line;
     PutCargoColumns(g, &line);
     std::string cargo;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/numbers.h"
+#include "reference_text.h"
 
 namespace turnconv {
 namespace {
@@ -31,15 +32,7 @@ TEST(LineBufferTest, NumbersAreTheTargetReportsText) {
     LineBuffer line;
     line.Put("x ");
     line.PutReal(TextToReal(value));
-    std::string expected = "x ";
-    AppendRealText(TextToReal(value), &expected);
-    EXPECT_EQ(line.text(), expected);
-  }
-  for (const std::uint64_t halves : {0ULL, 1ULL, 7ULL, 2000ULL, (1ULL << 40) - 1}) {
-    LineBuffer line;
-    line.PutHalfUnits(halves);
-    Real6 value = Real6::FromExtended(Extended(static_cast<std::int64_t>(halves)) / 2);
-    EXPECT_EQ(line.text(), RealToText(value, 1, 2)) << halves;
+    EXPECT_EQ(line.text(), "x " + testing::ReferenceRealText(TextToReal(value), 1, 2));
   }
 }
 
@@ -56,11 +49,11 @@ TEST(LineBufferTest, ALongLineKeepsWhatTheCutKeeps) {
       line.Put(' ');
       line.PutReal(TextToReal("123456.75"));
       line.Put(" Dorsu-603");
-      line.PutHalfUnits(99);
+      line.PutReal(Real6::FromHalfUnits(99));
       expected += " 123456.75 Dorsu-60349.50";
     }
     line.PutReal(TextToReal("1e30"));
-    expected += RealToText(TextToReal("1e30"), 1, 2);
+    expected += testing::ReferenceRealText(TextToReal("1e30"), 1, 2);
     EXPECT_EQ(line.text(), expected.substr(0, LineBuffer::kRoom));
   }
 }

@@ -1,4 +1,6 @@
 #include "text/numbers.h"
+#include "text/two_decimals.h"
+#include "reference_text.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +152,7 @@ TEST(TextToRealTest, PositivityAsTheValueGivesIt) {
   }
 }
 
-TEST(RealToTextTest, TwoDecimals) {
+TEST(TwoDecimalTextTest, Table) {
   const struct {
     const char* text;
     const char* shown;
@@ -163,29 +165,34 @@ TEST(RealToTextTest, TwoDecimals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(RealToText(TextToReal(c.text), 1, 2), c.shown);
+    EXPECT_EQ(TwoDecimalText(TextToReal(c.text)), c.shown);
+    EXPECT_EQ(testing::ReferenceRealText(TextToReal(c.text), 1, 2), c.shown);
   }
 }
 
-TEST(RealToTextTest, AppendedFormIsTheTwoDecimalText) {
+TEST(TwoDecimalTextTest, AppendedAndWrittenFormsAreTheReferenceText) {
   for (const char* text : {"0", "-0.004", "0.005", "12.345", "-7.5", "999999999999999999",
                            "1e18", "3e30", "-1e-30", "123456789.125"}) {
     SCOPED_TRACE(text);
+    const Real6 x = TextToReal(text);
     std::string out = "x";
-    AppendRealText(TextToReal(text), &out);
-    EXPECT_EQ(out, "x" + RealToText(TextToReal(text), 1, 2));
+    AppendTwoDecimalText(x, &out);
+    EXPECT_EQ(out, "x" + testing::ReferenceRealText(x, 1, 2));
+    char chars[kLongestTwoDecimalText];
+    EXPECT_EQ(std::string(chars, TwoDecimalChars(x, chars)), TwoDecimalText(x));
   }
 }
 
-TEST(RealToTextTest, WidthAndOtherDecimals) {
-  EXPECT_EQ(RealToText(TextToReal("2.5"), 8, 2), "    2.50");
-  EXPECT_EQ(RealToText(TextToReal("2.5"), 0, 0), "3");
-  EXPECT_EQ(RealToText(TextToReal("-2.5"), 1, 0), "-3");
-  EXPECT_EQ(RealToText(TextToReal("0.5"), 1, 3), "0.500");
-  EXPECT_EQ(RealToText(Real6::FromExtended(Extended::Power2(-128)), 1, 2), "0.00");
+// The reference's other forms, which the tests use.
+TEST(ReferenceRealTextTest, WidthAndOtherDecimals) {
+  EXPECT_EQ(testing::ReferenceRealText(TextToReal("2.5"), 8, 2), "    2.50");
+  EXPECT_EQ(testing::ReferenceRealText(TextToReal("2.5"), 0, 0), "3");
+  EXPECT_EQ(testing::ReferenceRealText(TextToReal("-2.5"), 1, 0), "-3");
+  EXPECT_EQ(testing::ReferenceRealText(TextToReal("0.5"), 1, 3), "0.500");
+  EXPECT_EQ(testing::ReferenceRealText(Real6::FromExtended(Extended::Power2(-128)), 1, 2), "0.00");
 }
 
-TEST(RealToTextTest, AgreesWithPrintfOnRandomValues) {
+TEST(TwoDecimalTextTest, AgreesWithPrintfOnRandomValues) {
   std::mt19937_64 gen(42);
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-20, 40);
@@ -200,13 +207,13 @@ TEST(RealToTextTest, AgreesWithPrintfOnRandomValues) {
     if (tail.substr(0, 2) == "49" || tail.substr(0, 2) == "50") continue;
     std::snprintf(buf, sizeof buf, "%.2f", std::fabs(ToDouble(r)));
     std::string expected = (ToDouble(r) < 0 ? "-" : "") + std::string(buf);
-    EXPECT_EQ(RealToText(r, 1, 2), expected) << ToDouble(r);
+    EXPECT_EQ(TwoDecimalText(r), expected) << ToDouble(r);
   }
 }
 
 TEST(RealRootTest, CubeRoots) {
   EXPECT_EQ(RealRoot(TextToReal("27"), TextToReal("3")), TextToReal("3"));
-  EXPECT_EQ(RealToText(RealRoot(TextToReal("10"), TextToReal("3")), 1, 5), "2.15443");
+  EXPECT_EQ(testing::ReferenceRealText(RealRoot(TextToReal("10"), TextToReal("3")), 1, 5), "2.15443");
   EXPECT_TRUE(RealRoot(Real6(), TextToReal("3")).IsZero());
   EXPECT_TRUE(RealRoot(TextToReal("-8"), TextToReal("3")).IsZero());
 }

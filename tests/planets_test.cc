@@ -11,6 +11,7 @@
 #include "sections/sections.h"
 #include "test_support.h"
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 
 namespace turnconv {
 namespace {
@@ -49,8 +50,8 @@ class Planets {
     }
     return -1;
   }
-  std::string S(int n) { return RealToText(run.catalogue.Record(n).s, 1, 2); }
-  std::string R6(int n) { return RealToText(run.catalogue.Record(n).r, 1, 2); }
+  std::string S(int n) { return TwoDecimalText(run.catalogue.Record(n).s); }
+  std::string R6(int n) { return TwoDecimalText(run.catalogue.Record(n).r); }
 
   StringOutput console;
   StringOutput target;
@@ -259,7 +260,7 @@ std::string Vega5Map() {
 std::string SOfMap(const std::string& map, int n) {
   PlanetCatalogue c;
   c.LoadMap(map);
-  return RealToText(c.Record(n).s, 1, 2) + "/" + RealToText(c.Record(n).r, 1, 2);
+  return TwoDecimalText(c.Record(n).s) + "/" + TwoDecimalText(c.Record(n).r);
 }
 
 TEST(PlanetsBinaryTest, TwoTurnsKeepNumbersAndValues) {

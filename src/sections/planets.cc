@@ -6,6 +6,7 @@
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 #include "text/words.h"
 #include "sections/planet_lookups.h"
 
@@ -35,9 +36,9 @@ PlanetValues LookUpPlanet(const SectionContext& section, const WordList& w) {
 // target from its corner with y growing downwards.
 void AppendTargetPosition(const SectionContext& section, Real6 x, Real6 y, std::string* out) {
   const Extended half = HalfGalaxy(section.catalogue);
-  AppendRealText(Real6::FromExtended(x.ToExtended() + half), out);
+  AppendTwoDecimalText(Real6::FromExtended(x.ToExtended() + half), out);
   *out += ' ';
-  AppendRealText(Real6::FromExtended(half - y.ToExtended()), out);
+  AppendTwoDecimalText(Real6::FromExtended(half - y.ToExtended()), out);
 }
 
 // Appends the pieces of a target line, each a word or a real.
@@ -51,7 +52,7 @@ void Append(std::string* out, std::string_view piece, Rest... rest) {
 }
 template <typename... Rest>
 void Append(std::string* out, Real6 value, Rest... rest) {
-  AppendRealText(value, out);
+  AppendTwoDecimalText(value, out);
   Append(out, rest...);
 }
 

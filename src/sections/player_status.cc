@@ -5,6 +5,7 @@
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 #include "text/words.h"
 
 namespace turnconv {
@@ -32,7 +33,7 @@ void WriteOwnStatus(const SectionContext& section) {
   row += ' ';
   row += SplitWords(line_b)[2];
   row += " - ";
-  const std::string vote_text = RealToText(vote, 1, 2);
+  const std::string vote_text = TwoDecimalText(vote);
   row += vote_text;
 
   section.target.WriteLine("\t\tYour vote:");

@@ -12,6 +12,7 @@
 #include "text/fast_reals.h"
 #include "text/line_buffer.h"
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 #include "text/words.h"
 
 namespace turnconv {
@@ -42,7 +43,7 @@ void ConvertOwnDesigns(const SectionContext& section) {
     line = section.source.ReadLine();
     do {
       const WordList words = SplitWords(line);
-      section.target.WriteLine(std::string(line) + " " + RealToText(DesignMass(words), 1, 2));
+      section.target.WriteLine(std::string(line) + " " + TwoDecimalText(DesignMass(words)));
       line = section.source.ReadLine();
       section.progress.Say(".");
     } while (!line.empty());
@@ -99,7 +100,7 @@ void AppendShipType(const GroupRow& row, std::string_view source_line, std::stri
   if (FastShipTypeCargo(mass_read, whole, guns, &cargo)) {
     PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, cargo, &line);
     const std::uint64_t gun_halves = guns > 0 ? static_cast<std::uint64_t>(guns) + 1 : 0;
-    line.PutHalfUnits(2 * static_cast<std::uint64_t>(whole + (cargo ? 1 : 0)) + gun_halves);
+    line.PutReal(Real6::FromHalfUnits(2 * static_cast<std::uint64_t>(whole + (cargo ? 1 : 0)) + gun_halves));
     line.AppendTo(out);
     return;
   }

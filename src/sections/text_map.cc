@@ -4,6 +4,7 @@
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 
 namespace turnconv {
 
@@ -11,8 +12,8 @@ void WriteTextMap(const SectionContext& section) {
   section.progress.SayLine("Text map");
   const std::string size = IntToText(section.catalogue.SpaceSize());
   // The map is centred on a quarter of the galaxy size.
-  const std::string centre = RealToText(
-      Real6::FromExtended(Extended(section.catalogue.SpaceSize()) / 4), 1, 2);
+  const std::string centre = TwoDecimalText(
+      Real6::FromExtended(Extended(section.catalogue.SpaceSize()) / 4));
   const std::string tabs(9, '\t');
   const std::string frame(80, '-');
   section.target.WriteLine("\t\tMap around (" + centre + "," + centre + ") size " + size);

@@ -9,6 +9,7 @@
 #include "base/stop.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
+#include "text/two_decimals.h"
 #include "text/real6.h"
 #include "text/words.h"
 
@@ -114,7 +115,7 @@ void ConvertUnidentifiedGroups(const SectionContext& section) {
         }
         const Real6 x = Real6::FromExtended(CellX(geometry, col, HalfGalaxy(section.catalogue)));
         const Real6 y = Real6::FromExtended(CellY(geometry, row, HalfGalaxy(section.catalogue)));
-        section.target.WriteLine(RealToText(x, 1, 2) + " " + RealToText(y, 1, 2));
+        section.target.WriteLine(TwoDecimalText(x) + " " + TwoDecimalText(y));
         section.progress.Say(".");
       }
       col = c == '\t' ? NextTabStop(col) : col + 1;

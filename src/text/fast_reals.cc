@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "text/line_buffer.h"
 
 // The quick routes rest on doubles that are IEEE 754 binary64 and on every
 // operation rounded to one, as written: a build that breaks either would
@@ -79,11 +78,6 @@ bool RoundExact(double value, Real6* out) {
   }
   return RoundDouble(BitsOfDouble(value), out);
 }
-
-// "00" to "99".
-constexpr char kTwoDigits[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 // 10^0 to 10^22, exact in double.
 constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -177,50 +171,6 @@ bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
   return true;
 }
 
-char* FastTwoDecimalChars(Real6 x, char* out) {
-  std::uint64_t hundredths = 0;
-  if (!x.IsZero()) {
-    const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
-    if (shift < 1 || shift > 63) return nullptr;
-    // The text rounds |x| to 18 significant digits first, which moves it
-    // by at most 5 * 10^-18 of itself: in units of `rest` (2^-shift
-    // hundredths) by at most 5 * 10^-16 * Significand, below 6 * 10^-4 as
-    // Significand < 2^40. Any other remainder lies a whole unit or more
-    // from one half and keeps its side; only a remainder of exactly one
-    // half, where that rounding decides, is left to the exact route.
-    const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
-    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest == half) return nullptr;
-    hundredths = (scaled >> shift) + (rest > half ? 1 : 0);
-  }
-  char buffer[kLongestTwoDecimalText];
-  char* p = buffer + sizeof buffer;
-  std::uint64_t whole = hundredths / 100;
-  p -= 2;
-  std::memcpy(p, kTwoDigits + 2 * (hundredths % 100), 2);
-  *--p = '.';
-  // Two digits at a time, then the leading one when there is one.
-  while (whole >= 10) {
-    p -= 2;
-    std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
-    whole /= 100;
-  }
-  if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
-  if (!x.IsZero() && x.IsNegative()) *--p = '-';
-  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
-  CopyShort(out, p, length);
-  return out + length;
-}
-
-bool FastTwoDecimalText(Real6 x, std::string* out) {
-  char text[kLongestTwoDecimalText];
-  const char* const end = FastTwoDecimalChars(x, text);
-  if (end == nullptr) return false;
-  out->append(text, static_cast<std::size_t>(end - text));
-  return true;
-}
-
 bool FastDriveValue(Real6 speed, Real6 mass, Real6* out) {
   if (speed.IsZero() || mass.IsZero()) {
     *out = Real6();
@@ -266,21 +216,6 @@ bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool*
   if (parts > 2.0 * m) return false;
   *has_cargo = m > parts;
   return true;
-}
-
-char* HalfUnitsChars(std::uint64_t halves, char* out) {
-  char buffer[kLongestTwoDecimalText];
-  char* p = buffer + sizeof buffer;
-  p -= 3;
-  std::memcpy(p, halves % 2 == 0 ? ".00" : ".50", 3);
-  std::uint64_t whole = halves / 2;
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole > 0);
-  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
-  CopyShort(out, p, length);
-  return out + length;
 }
 
 }  // namespace turnconv

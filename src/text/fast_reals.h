@@ -41,19 +41,6 @@ bool FastTextToReal(std::string_view text, Real6* out);
 /// too near the halfway point between two Real6 values.
 bool FastRealRoot(Real6 a, Real6 n, Real6* out);
 
-/// Room for what FastTwoDecimalChars and HalfUnitsChars write (16
-/// characters at most), and for the short copies they are written with.
-inline constexpr std::size_t kLongestTwoDecimalText = 32;
-
-/// Writes RealToText(x, 1, 2) at `out` for a value with a fraction part
-/// below 2^39, from its hundredths and the bits below them, and gives the
-/// end of the text. Null, writing nothing, for other values and where the
-/// hundredths lie exactly halfway.
-char* FastTwoDecimalChars(Real6 x, char* out);
-
-/// The same, appended to `out`; false where it gives null.
-bool FastTwoDecimalText(Real6 x, std::string* out);
-
 /// The group columns' drive value, speed / 20.0 * mass, each step at 64
 /// bits and the result rounded to a Real6. False near a boundary.
 bool FastDriveValue(Real6 speed, Real6 mass, Real6* out);
@@ -75,11 +62,6 @@ bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Re
 /// whose balance stays above minus the mass, where every step is exact;
 /// false for the others.
 bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool* has_cargo);
-
-/// Writes RealToText(halves / 2, 1, 2) at `out` for a count of half units
-/// below 2^40, which a Real6 holds exactly: the whole units, then ".00" or
-/// ".50". Gives the end of the text.
-char* HalfUnitsChars(std::uint64_t halves, char* out);
 
 }  // namespace turnconv
 

@@ -61,10 +61,8 @@ class LineBuffer {
     chars_[used_] = c;
     if (used_ < kRoom) ++used_;
   }
-  /// RealToText(x, 1, 2), as AppendRealText gives it.
+  /// A real in its two-decimal text (TwoDecimalChars).
   void PutReal(Real6 x);
-  /// RealToText(halves / 2, 1, 2) for a count of half units below 2^40.
-  void PutHalfUnits(std::uint64_t halves);
 
   std::string_view text() const { return std::string_view(chars_, used_); }
   void AppendTo(std::string* out) const { out->append(chars_, used_); }
@@ -78,7 +76,7 @@ class LineBuffer {
   }
 
   // The slack past the room takes a number or a fixed text written whole.
-  static constexpr std::size_t kSlack = 32;
+  static constexpr std::size_t kSlack = 48;
   char chars_[kRoom + kSlack];
   std::size_t used_ = 0;
 };

@@ -35,14 +35,6 @@ Real6 TextToReal(std::string_view text);
 /// is there.
 bool IsPositiveReal(std::string_view text);
 
-/// Fixed-point text of x: 18 significant digits first, then rounded half
-/// up at `decimals`; blanks in front up to `width`.
-std::string RealToText(Real6 x, int width, int decimals);
-
-/// RealToText(x, 1, 2), the form of every real in the target report,
-/// appended to `out`.
-void AppendRealText(Real6 x, std::string* out);
-
 /// a to the power 1/n, as exp(ln(a) * (1/n)). 0 when a is not positive.
 Real6 RealRoot(Real6 a, Real6 n);
 

@@ -3,6 +3,7 @@
 #define TURNCONV_TEXT_REAL6_H_
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +44,12 @@ class Real6 {
   /// significand with its leading 1, already rounded.
   static Real6 FromParts(bool negative, int biased_exponent, std::uint64_t significand) {
     return Pack(negative, biased_exponent, significand);
+  }
+  /// A count of half units below 2^40, which a Real6 holds exactly.
+  static Real6 FromHalfUnits(std::uint64_t halves) {
+    if (halves == 0) return Real6();
+    const int width = std::bit_width(halves);
+    return Pack(false, width + 127, halves << (40 - width));
   }
   /// Rounds a normal value's parts (a 64-bit significand with its leading
   /// bit) to 40 significant bits, ties away from zero, as FromExtended

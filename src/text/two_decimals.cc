@@ -1,0 +1,167 @@
+#include "text/two_decimals.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/fast_reals.h"
+
+namespace turnconv {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kBias = 129;
+
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int DecimalDigits(std::uint64_t value) {
+  int n = 1;
+  while (n < 20 && value >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+int DecimalDigits(Wide value) {
+  int n = 1;
+  for (Wide power = 10; n < 39 && value >= power; ++n)
+    if (n < 38) power *= 10;
+  return n;
+}
+
+Wide TenTo(int exponent) {
+  Wide power = 1;
+  for (int i = 0; i < exponent; ++i) power *= 10;
+  return power;
+}
+
+// The `n` last digits of `value`, with leading zeros, two at a time.
+char* PutDigits(std::uint64_t value, int n, char* out) {
+  char* p = out + n;
+  while (p - out >= 2) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (p > out) *--p = static_cast<char>('0' + value % 10);
+  return out + n;
+}
+
+char* PutTwoDecimals(bool negative, Wide whole, std::uint64_t cents, char* out) {
+  if (negative) *out++ = '-';
+  if (whole >> 64 == 0) {
+    const auto small = static_cast<std::uint64_t>(whole);
+    out = PutDigits(small, DecimalDigits(small), out);
+  } else {
+    // Above 2^64: the digits above the last 19, then those 19.
+    const auto high = static_cast<std::uint64_t>(whole / kPowersOfTen[19]);
+    const auto low = static_cast<std::uint64_t>(whole % kPowersOfTen[19]);
+    out = PutDigits(high, DecimalDigits(high), out);
+    out = PutDigits(low, 19, out);
+  }
+  *out++ = '.';
+  std::memcpy(out, kTwoDigits + 2 * cents, 2);
+  return out + 2;
+}
+
+// The hundredths of |x| straight from its bits, for |x| from 2^-24 to 2^39.
+// The text rounds |x| to 18 significant digits first, which moves it by at
+// most 5 * 10^-18 of itself: in units of `rest` (2^-shift hundredths) by at
+// most 5 * 10^-16 * Significand, below 6 * 10^-4 as Significand < 2^40. Any
+// other remainder lies a whole unit or more from one half and keeps its
+// side; only a remainder of exactly one half, where that first rounding
+// decides, is left to the exact step.
+bool QuickHundredths(Real6 x, std::uint64_t* hundredths) {
+  if (x.IsZero()) {
+    *hundredths = 0;
+    return true;
+  }
+  const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
+  if (shift < 1 || shift > 63) return false;
+  const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest == half) return false;
+  *hundredths = (scaled >> shift) + (rest > half ? 1 : 0);
+  return true;
+}
+
+// Both roundings of the text done exactly, in integers on the stored bits,
+// for every value: 18 significant digits (ties to even), then half up at
+// the second decimal.
+void ExactTwoDecimals(Real6 x, Wide* whole, std::uint64_t* cents) {
+  *whole = 0;
+  *cents = 0;
+  if (x.IsZero()) return;
+  const std::uint64_t sig = x.Significand();
+  const int shift = x.Exponent() - kBias - 39;  // |x| = sig * 2^shift
+  if (shift >= 0) {
+    // A whole number below 2^127: its digits past the 18th are rounded off.
+    const Wide exact = Wide{sig} << shift;
+    const int digits = DecimalDigits(exact);
+    if (digits <= 18) {
+      *whole = exact;
+      return;
+    }
+    const Wide unit = TenTo(digits - 18);
+    Wide kept = exact / unit;
+    const Wide rest = exact % unit;
+    if (rest > unit / 2 || (rest == unit / 2 && (kept & 1) != 0)) ++kept;
+    *whole = kept * unit;
+    return;
+  }
+  const int k = -shift;
+  // Below 2^-10, under 0.001: 18 digits can round it up to 0.001 at most.
+  if (k >= 50) return;
+  const std::uint64_t integer = sig >> k;
+  // Decimals kept by the rounding to 18 significant digits.
+  int kept = 0;
+  if (integer > 0) {
+    kept = 18 - DecimalDigits(integer);
+  } else if (Wide{sig} * 1000 < (Wide{1} << k)) {
+    return;
+  } else {
+    kept = Wide{sig} * 10 >= (Wide{1} << k) ? 18 : Wide{sig} * 100 >= (Wide{1} << k) ? 19 : 20;
+  }
+  const Wide scale = kept < 20 ? Wide{kPowersOfTen[kept]} : Wide{kPowersOfTen[19]} * 10;
+  const Wide scaled = Wide{sig} * scale;
+  Wide n = scaled >> k;
+  const Wide rest = scaled & ((Wide{1} << k) - 1);
+  const Wide half = Wide{1} << (k - 1);
+  if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+  // 18 significant digits: n is below 10^18 + 1.
+  const auto digits = static_cast<std::uint64_t>(n);
+  const std::uint64_t unit = kPowersOfTen[kept - 2];
+  std::uint64_t hundredths = digits / unit;
+  if (digits % unit >= unit / 2) ++hundredths;
+  *whole = hundredths / 100;
+  *cents = hundredths % 100;
+}
+
+}  // namespace
+
+char* TwoDecimalChars(Real6 x, char* out) {
+  const bool negative = !x.IsZero() && x.IsNegative();
+  std::uint64_t hundredths = 0;
+  if (QuickHundredths(x, &hundredths))
+    return PutTwoDecimals(negative, hundredths / 100, hundredths % 100, out);
+  Wide whole = 0;
+  std::uint64_t cents = 0;
+  ExactTwoDecimals(x, &whole, &cents);
+  return PutTwoDecimals(negative, whole, cents, out);
+}
+
+std::string TwoDecimalText(Real6 x) {
+  std::string text;
+  AppendTwoDecimalText(x, &text);
+  return text;
+}
+
+void AppendTwoDecimalText(Real6 x, std::string* out) {
+  char text[kLongestTwoDecimalText];
+  out->append(text, static_cast<std::size_t>(TwoDecimalChars(x, text) - text));
+}
+
+}  // namespace turnconv
