@@ -443,62 +443,6 @@ TEST(TwoDecimalTextTest, RandomValues) {
 }
 
 
-// The cargo load against its rule: every step stored as a Real6.
-TEST(FastCargoTest, AgreesWithStoringEveryStep) {
-  std::mt19937_64 random(47);
-  const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
-  const char* masses[] = {"1", "0.99", "1.5", "3", "4", "5.5", "1073741823.5", "1073741824", "-8", "0"};
-  const std::uint64_t cases = RandomCases(200000) / 4;
-  std::uint64_t quick = 0;
-  for (std::uint64_t i = 0; i < cases; ++i) {
-    const Real6 mass = i < 1000 ? TextToReal(masses[i % 10]) : RandomReal(random, -2, 32);
-    const Real6 speed = (random() & 1) ? TextToReal("2.5") : TextToReal((random() & 1) ? "0" : "-1");
-    const Real6 shields = (random() & 1) ? TextToReal("1") : Real6();
-    const std::int32_t armament =
-        (random() & 1) ? armaments[random() % 8] : static_cast<std::int32_t>(random() % (std::uint64_t{1} << (random() % 31)));
-    Real6 cargo;
-    if (!FastCargo(speed, armament, shields, mass, &cargo)) continue;
-    ++quick;
-    Extended q = mass.ToExtended();
-    if (speed.ToExtended() > 0) q = Round6(q - 1);
-    if (shields.ToExtended() > 0) q = Round6(q - 1);
-    if (armament > 0) q = Round6(q - 1 - Extended(armament - 1) / 2);
-    q = Round6(q - 1);
-    ASSERT_EQ(Hex(cargo), Hex(Real6::FromExtended(q)))
-        << Hex(mass) << " " << armament << " " << Hex(speed) << " " << Hex(shields);
-  }
-  EXPECT_GT(quick, cases / 4);
-}
-
-// The rebuilt ship type's cargo hold against its rule: the mass less
-// each part, every step stored as a Real6.
-TEST(FastShipTypeCargoTest, AgreesWithStoringEveryStep) {
-  std::mt19937_64 random(53);
-  const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
-  const char* masses[] = {"1", "0.99", "1.5", "2", "3", "3.5", "1073741823.5", "1073741824",
-                          "-8", "0", "1.0000001", "2.9999999"};
-  const std::uint64_t cases = RandomCases(200000) / 4;
-  std::uint64_t quick = 0;
-  for (std::uint64_t i = 0; i < cases; ++i) {
-    const Real6 mass = i < 2400 ? TextToReal(masses[i % 12]) : RandomReal(random, -2, 32);
-    const bool drive = (random() & 1) != 0;
-    const bool shields = (random() & 1) != 0;
-    const int whole = (drive ? 1 : 0) + (shields ? 1 : 0);
-    const std::int32_t armament =
-        (random() & 1) ? armaments[random() % 8]
-                       : static_cast<std::int32_t>(random() % (std::uint64_t{1} << (random() % 31)));
-    bool cargo = false;
-    if (!FastShipTypeCargo(mass, whole, armament, &cargo)) continue;
-    ++quick;
-    Extended rest = mass.ToExtended();
-    if (drive) rest = Round6(rest - 1);
-    if (armament > 0) rest = Round6((rest - 1) - Extended(armament - 1) / 2);
-    if (shields) rest = Round6(rest - 1);
-    ASSERT_EQ(cargo, rest > 0) << Hex(mass) << " " << whole << " " << armament;
-  }
-  EXPECT_GT(quick, cases / 4);
-}
-
 // The half units of a rebuilt ship type's mass, held exactly.
 TEST(TwoDecimalTextTest, HalfUnits) {
   std::mt19937_64 random(59);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "text/numbers.h"
 #include "text/two_decimals.h"
@@ -44,31 +45,35 @@ TEST(RebuildGroupColumnsTest, WorkedGroups) {
 namespace turnconv {
 namespace {
 
-// Where the parts balance is summed without storing each step, it must be
-// what storing each step gives.
-TEST(ExactPartsBalanceTest, AgreesWithStoringEveryStep) {
+// The parts balance against its rule, every step stored as a Real6: the
+// cargo column's parts (drive, shields, guns, the hold's own unit) and a
+// rebuilt ship type's (drive, guns, shields), for masses on both sides of
+// where the steps are exact.
+TEST(PartsBalanceTest, AgreesWithStoringEveryStep) {
   std::mt19937_64 random(5);
-  int exact = 0;
+  const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
+  const char* masses[] = {"1",  "0.99", "1.5", "2", "3", "3.5", "5.5", "1073741823.5", "1073741824",
+                          "-8", "0",    "1.0000001", "2.9999999", "1e-30", "1e30"};
   for (int i = 0; i < 200000; ++i) {
     const int magnitude = static_cast<int>(random() % 80) - 40;
-    const Extended raw =
-        Extended(random() >> 11) * Extended::Power2(magnitude - 53);
-    const Extended mass = Real6::FromExtended((random() & 7) == 0 ? -raw : raw).ToExtended();
-    const int units = static_cast<int>(random() % 4);
-    const std::int32_t armaments[] = {0, 1, 2, 3, 17, 1000, 2147483647, -5};
-    const std::int32_t armament = armaments[random() % 8];
-    Extended fast;
-    if (!ExactPartsBalance(mass, units, armament, &fast)) continue;
-    ++exact;
-    Extended stored = mass;
-    for (int u = 0; u < units - 1; ++u) stored = Round6(stored - 1);
-    if (armament > 0) stored = Round6(stored - 1 - Extended(armament - 1) / 2);
-    if (units > 0) stored = Round6(stored - 1);
-    ASSERT_EQ(Real6::FromExtended(fast), Real6::FromExtended(stored))
-        << i << " " << units << " " << armament;
-    ASSERT_TRUE(fast == stored);
+    const Real6 raw = Real6::FromExtended(Extended(random() >> 11) * Extended::Power2(magnitude - 53));
+    const Real6 mass = i < 1500 ? TextToReal(masses[i % 15])
+                                : Real6::FromExtended((random() & 7) == 0 ? -raw.ToExtended()
+                                                                          : raw.ToExtended());
+    const std::int32_t armament =
+        (random() & 1) ? armaments[random() % 8]
+                       : static_cast<std::int32_t>(random() % (std::uint64_t{1} << (random() % 31)));
+    std::vector<ShipPart> parts;
+    const int before = static_cast<int>(random() % 3);
+    for (int k = 0; k < before; ++k) parts.push_back({});
+    if (armament > 0) parts.push_back({armament - 1});
+    for (int k = static_cast<int>(random() % 3); k > 0; --k) parts.push_back({});
+    Extended stored = mass.ToExtended();
+    for (const ShipPart& part : parts)
+      stored = Round6((stored - 1) - Extended(part.further_guns) / 2);
+    ASSERT_EQ(PartsBalance(mass, parts), Real6::FromExtended(stored))
+        << i << " " << parts.size() << " " << armament;
   }
-  EXPECT_GT(exact, 10000);
 }
 
 }  // namespace

@@ -8,20 +8,28 @@
 
 namespace turnconv {
 
-bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t armament,
-                       Extended* balance) {
-  // Every step is then a whole multiple of the mass's last bit (at most
-  // 2^-10 for a mass below 2^30) no larger than the mass: 40 bits hold it,
-  // so storing each step changes nothing and the steps are summed as they
-  // are. Outside this the steps are rounded one by one.
-  static constexpr Extended kLimit = Extended::Power2(30);
-  static constexpr Extended kHalf = Extended::Power2(-1);
-  if (!(mass >= 1 && mass < kLimit)) return false;
-  Extended rest = mass - units;
-  if (armament > 0) rest = (rest - 1) - Extended(armament - 1) * kHalf;
-  if (rest < -mass) return false;
-  *balance = rest;
-  return true;
+namespace {
+
+bool IsPositive(Real6 x) { return !x.IsZero() && !x.IsNegative(); }
+
+}  // namespace
+
+Real6 PartsBalance(Real6 mass, std::span<const ShipPart> parts) {
+  // Most masses lie from 1 to 2^30 with parts of at most twice the mass.
+  // Every step is then a whole multiple of the mass's last bit (2^-39 to
+  // 2^-10) no larger than the mass: 40 bits hold it, so storing a step
+  // changes nothing, and the parts (whole and half units below 2^33) are
+  // summed and taken away at once, exactly, in a double.
+  const double m = mass.ToDouble();
+  if (m >= 1.0 && m < 0x1p30) {
+    double taken = 0.0;
+    for (const ShipPart& part : parts) taken += 1.0 + 0.5 * static_cast<double>(part.further_guns);
+    if (taken <= 2.0 * m) return Real6::FromExactDouble(m - taken);
+  }
+  Extended rest = mass.ToExtended();
+  for (const ShipPart& part : parts)
+    rest = Round6((rest - 1) - Extended(part.further_guns) / 2);
+  return Real6::FromExtended(rest);
 }
 
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields,
@@ -30,32 +38,25 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   // Far from every rounding boundary, double precision gives the same bits.
   const Real6 three = Real6::FromParts(false, 130, std::uint64_t{3} << 38);  // 3.0
   Real6 quick_root;
-  if (FastDriveValue(speed, mass, &c.drive) && FastRealRoot(mass, three, &quick_root) &&
-      FastShieldValue(shields, quick_root, &c.shield) &&
-      FastCargo(speed, armament, shields, mass, &c.cargo)) {
-    c.has_cargo = !c.cargo.IsZero() && !c.cargo.IsNegative();
-    return c;
+  if (!(FastDriveValue(speed, mass, &c.drive) && FastRealRoot(mass, three, &quick_root) &&
+        FastShieldValue(shields, quick_root, &c.shield))) {
+    const Extended v = speed.ToExtended();
+    const Extended s = shields.ToExtended();
+    c.drive = Real6::FromExtended(v / 20 * mass.ToExtended());
+    const Real6 root = RealRoot(mass, three);
+    // 3.11 as the nearest extended value: 311 / 100 is one rounding.
+    static constexpr Extended kShieldDivisor = Extended(311) / 100;
+    c.shield = Real6::FromExtended(s * root.ToExtended() / kShieldDivisor);
   }
-  const Extended v = speed.ToExtended();
-  const Extended s = shields.ToExtended();
-  const Extended m = mass.ToExtended();
-  c.drive = Real6::FromExtended(v / 20 * m);
-  const Real6 root = RealRoot(mass, three);
-  // 3.11 as the nearest extended value: 311 / 100 is one rounding.
-  static constexpr Extended kShieldDivisor = Extended(311) / 100;
-  c.shield = Real6::FromExtended(s * root.ToExtended() / kShieldDivisor);
-  // Each step of the cargo balance is stored, as the game's tables do.
-  const Extended units = Extended(v > 0 ? 1 : 0) + Extended(s > 0 ? 1 : 0) + 1;
-  Extended q;
-  if (!ExactPartsBalance(m, units, armament, &q)) {
-    q = m;
-    if (v > 0) q = Round6(q - 1);
-    if (s > 0) q = Round6(q - 1);
-    if (armament > 0) q = Round6(q - 1 - Extended(armament - 1) / 2);
-    q = Round6(q - 1);
-  }
-  c.cargo = Real6::FromExtended(q);
-  c.has_cargo = q > 0;
+  // Drive, shields and guns, then the hold's own unit.
+  ShipPart parts[4];
+  std::size_t n = 0;
+  if (IsPositive(speed)) parts[n++] = {};
+  if (IsPositive(shields)) parts[n++] = {};
+  if (armament > 0) parts[n++] = {armament - 1};
+  parts[n++] = {};
+  c.cargo = PartsBalance(mass, std::span(parts, n));
+  c.has_cargo = IsPositive(c.cargo);
   return c;
 }
 

@@ -4,10 +4,10 @@
 #define TURNCONV_SECTIONS_GROUP_COLUMNS_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "sections/group_rows.h"
-#include "text/extended.h"
 #include "text/line_buffer.h"
 #include "text/real6.h"
 
@@ -20,13 +20,16 @@ struct GroupColumns {
   bool has_cargo;      // Q > 0
 };
 
-/// What a ship's parts leave of its mass when `units` whole parts and, for
-/// an armament above 0, one gun plus half a unit for every further gun are
-/// taken away one after the other, each step stored as a Real6. Gives
-/// false when the steps must be rounded one by one (only masses from 1 to
-/// 2^30 whose balance stays above minus the mass are worked out here).
-bool ExactPartsBalance(const Extended& mass, const Extended& units, std::int32_t armament,
-                       Extended* balance);
+/// One part a ship's mass pays for: one unit, and for its guns half a unit
+/// more for every gun past the first.
+struct ShipPart {
+  std::int32_t further_guns = 0;
+};
+
+/// What `parts` leave of `mass`, taken away one after the other with the
+/// balance stored as a Real6 after every step, as the game's tables do:
+/// the rule behind a group's cargo column and a rebuilt ship type's hold.
+Real6 PartsBalance(Real6 mass, std::span<const ShipPart> parts);
 
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
 void PutCargoColumns(const GroupColumns& columns, LineBuffer* line);

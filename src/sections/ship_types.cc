@@ -1,6 +1,7 @@
 // Ship types: the player's own designs with their mass column, then the
 // ship types of every other race, rebuilt from that race's group tables.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,6 @@
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
 #include "sections/sections.h"
-#include "text/fast_reals.h"
 #include "text/line_buffer.h"
 #include "text/numbers.h"
 #include "text/two_decimals.h"
@@ -92,39 +92,20 @@ void AppendShipType(const GroupRow& row, std::string_view source_line, std::stri
   const bool has_drive = IsPositive(row.speed);
   const std::int32_t guns = row.armament;
   const bool has_shields = IsPositive(row.shields);
-  LineBuffer line;
-  // Most masses lie where every step is exact: the line is then made in
-  // whole and half units, without the stepwise balance.
-  const int whole = (has_drive ? 1 : 0) + (has_shields ? 1 : 0);
-  bool cargo = false;
-  if (FastShipTypeCargo(mass_read, whole, guns, &cargo)) {
-    PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, cargo, &line);
-    const std::uint64_t gun_halves = guns > 0 ? static_cast<std::uint64_t>(guns) + 1 : 0;
-    line.PutReal(Real6::FromHalfUnits(2 * static_cast<std::uint64_t>(whole + (cargo ? 1 : 0)) + gun_halves));
-    line.AppendTo(out);
-    return;
-  }
-  Extended rest = mass_read.ToExtended();
-  // Half a unit for every gun past the first, exact.
-  const Extended extra = guns > 0 ? Extended(guns - 1) / 2 : Extended();
-  const Extended whole_parts = Extended(has_drive ? 1 : 0) + Extended(has_shields ? 1 : 0);
-  // The rest: the mass less drive, guns and shields, each step stored.
-  Extended exact_rest;
-  if (ExactPartsBalance(rest, whole_parts, guns, &exact_rest)) {
-    rest = exact_rest;
-  } else {
-    if (has_drive) rest = Round6(rest - 1);
-    if (guns > 0) rest = Round6((rest - 1) - extra);
-    if (has_shields) rest = Round6(rest - 1);
-  }
-  const bool has_cargo = rest > 0;
+  // Drive, guns and shields, in the order the hold's balance takes them.
+  ShipPart parts[3];
+  std::size_t n = 0;
+  if (has_drive) parts[n++] = {};
+  if (guns > 0) parts[n++] = {guns - 1};
+  if (has_shields) parts[n++] = {};
+  const bool has_cargo = IsPositive(PartsBalance(mass_read, std::span(parts, n)));
   // The type's mass is stored after every step as well, but it only ever
-  // holds whole and half units below 2^31, which a Real6 holds exactly:
-  // storing changes nothing, so it is summed at once.
-  const Extended mass =
-      whole_parts + (guns > 0 ? 1 + extra : Extended()) + Extended(has_cargo ? 1 : 0);
+  // holds whole and half units below 2^31, which a Real6 holds exactly.
+  const int whole = (has_drive ? 1 : 0) + (has_shields ? 1 : 0) + (has_cargo ? 1 : 0);
+  const std::uint64_t gun_halves = guns > 0 ? static_cast<std::uint64_t>(guns) + 1 : 0;
+  LineBuffer line;
   PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, has_cargo, &line);
-  line.PutReal(Real6::FromExtended(mass));
+  line.PutReal(Real6::FromHalfUnits(2 * static_cast<std::uint64_t>(whole) + gun_halves));
   line.AppendTo(out);
 }
 

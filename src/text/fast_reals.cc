@@ -69,16 +69,6 @@ Real6 RoundWhole(std::uint64_t value, bool negative) {
   return Real6::RoundParts({negative, 63 - zeros, value << zeros});
 }
 
-// A double that holds its value exactly, rounded to a Real6. Gives false
-// outside the normal Real6 range.
-bool RoundExact(double value, Real6* out) {
-  if (value == 0.0) {
-    *out = Real6();
-    return true;
-  }
-  return RoundDouble(BitsOfDouble(value), out);
-}
-
 // 10^0 to 10^22, exact in double.
 constexpr double kDoublePowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -188,34 +178,6 @@ bool FastShieldValue(Real6 shields, Real6 root, Real6* out) {
   // Two double roundings and 3.11 at 53 bits, against two roundings and
   // 3.11 at 64 bits: within 8 units apart.
   return RoundEstimate(shields.ToDouble() * root.ToDouble() / 3.11, 16, out);
-}
-
-bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out) {
-  const double m = mass.ToDouble();
-  if (!(m >= 1.0 && m < 0x1p30)) return false;
-  // Every step is a whole multiple of the mass's last bit (2^-39 to 2^-10)
-  // and, while the load stays above minus the mass, at most twice the mass
-  // in size: 42 bits hold it, so the double steps are exact, and so are the
-  // stored ones.
-  const bool moves = !speed.IsZero() && !speed.IsNegative();
-  const bool shielded = !shields.IsZero() && !shields.IsNegative();
-  double load = m - ((moves ? 1.0 : 0.0) + (shielded ? 1.0 : 0.0) + 1.0);
-  if (armament > 0) load = (load - 1.0) - static_cast<double>(armament - 1) * 0.5;
-  if (load < -m) return false;
-  return RoundExact(load, out);
-}
-
-bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool* has_cargo) {
-  const double m = mass.ToDouble();
-  if (!(m >= 1.0 && m < 0x1p30)) return false;
-  // The parts are whole and half units below 2^31, exact in a double; the
-  // steps they take from the mass are exact while the balance stays above
-  // minus the mass, so the sign of the balance is that of m - parts.
-  double parts = whole_parts;
-  if (armament > 0) parts += 1.0 + static_cast<double>(armament - 1) * 0.5;
-  if (parts > 2.0 * m) return false;
-  *has_cargo = m > parts;
-  return true;
 }
 
 }  // namespace turnconv

@@ -1,9 +1,9 @@
 // Quick routes to the results of reading a report number, of the cube root
-// of a mass, of the drive, shield and cargo columns and of the two-decimal
-// text. Each works in double precision and integers: an estimate fixes the result wherever it
-// lies far enough from a boundary of the roundings it stands for; near a
-// boundary (a few values in a thousand at most) it gives up, and the
-// caller takes its exact step-by-step route.
+// of a mass and of the drive and shield columns. Each works in double
+// precision and integers: an estimate fixes the result wherever it lies far
+// enough from a boundary of the roundings it stands for; near a boundary (a
+// few values in a thousand at most) it gives up, and the caller takes its
+// exact step-by-step route.
 #ifndef TURNCONV_TEXT_FAST_REALS_H_
 #define TURNCONV_TEXT_FAST_REALS_H_
 
@@ -48,20 +48,6 @@ bool FastDriveValue(Real6 speed, Real6 mass, Real6* out);
 /// The group columns' shield value, shields * root / 3.11, each step at 64
 /// bits and the result rounded to a Real6. False near a boundary.
 bool FastShieldValue(Real6 shields, Real6 root, Real6* out);
-
-/// The group columns' cargo load: the mass less 1.0 for a speed above 0,
-/// 1.0 for shields above 0, 1.0 and (armament - 1) / 2.0 for an armament
-/// above 0, and a last 1.0, each step stored. Holds for masses from 1 to
-/// 2^30 whose load stays above minus the mass, where every step is exact;
-/// false for the others.
-bool FastCargo(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass, Real6* out);
-
-/// Whether a rebuilt ship type has a cargo hold: the mass less
-/// `whole_parts` units and, for an armament above 0, one gun and half a
-/// unit for every further gun, above 0. Holds for masses from 1 to 2^30
-/// whose balance stays above minus the mass, where every step is exact;
-/// false for the others.
-bool FastShipTypeCargo(Real6 mass, int whole_parts, std::int32_t armament, bool* has_cargo);
 
 }  // namespace turnconv
 

@@ -48,8 +48,18 @@ class Real6 {
   /// A count of half units below 2^40, which a Real6 holds exactly.
   static Real6 FromHalfUnits(std::uint64_t halves) {
     if (halves == 0) return Real6();
-    const int width = std::bit_width(halves);
+    const int width = static_cast<int>(std::bit_width(halves));
     return Pack(false, width + 127, halves << (40 - width));
+  }
+  /// A double whose value a Real6 holds exactly: 40 significant bits at
+  /// most, inside the Real6 range.
+  static Real6 FromExactDouble(double value) {
+    if (value == 0.0) return Real6();
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    return Pack((bits >> 63) != 0, exponent + 129, significand >> 13);
   }
   /// Rounds a normal value's parts (a 64-bit significand with its leading
   /// bit) to 40 significant bits, ties away from zero, as FromExtended
