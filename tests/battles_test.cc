@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "section_run.h"
 #include "sections/sections.h"
-#include "test_support.h"
 #include "text/numbers.h"
+#include "section_run.h"
+#include "test_support.h"
 
 namespace turnconv {
 namespace {

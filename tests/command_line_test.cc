@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
 #include "base/stop.h"
+#include "driver/command_line.h"
 #include "test_support.h"
 
 namespace turnconv {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "test_support.h"
 #include "text/numbers.h"
+#include "test_support.h"
 
 namespace turnconv {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/output.h"
-#include "sections/run.h"
 #include "base/stop.h"
+#include "sections/run.h"
 #include "section_run.h"
 
 namespace turnconv {

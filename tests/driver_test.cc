@@ -4,8 +4,8 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "test_support.h"
 #include "text/numbers.h"
+#include "test_support.h"
 
 namespace turnconv {
 namespace {

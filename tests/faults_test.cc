@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "test_support.h"
 #include "text/real6.h"
+#include "test_support.h"
 
 namespace turnconv {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sections/run.h"
-#include "section_run.h"
 #include "sections/sections.h"
+#include "section_run.h"
 #include "test_support.h"
 
 namespace turnconv {

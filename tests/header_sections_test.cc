@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "catalogue/catalogue.h"
 #include "sections/run.h"
-#include "base/stop.h"
 #include "sections/sections.h"
 #include "test_support.h"
 

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 
+#include "base/stop.h"
 #include "catalogue/catalogue.h"
 #include "sections/run.h"
-#include "base/stop.h"
 #include "sections/sections.h"
-#include "test_support.h"
 #include "text/numbers.h"
 #include "text/two_decimals.h"
+#include "test_support.h"
 
 namespace turnconv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "test_support.h"
 #include "text/report_repair.h"
+#include "test_support.h"
 
 namespace turnconv {
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "base/output.h"
-#include "sections/run.h"
 #include "base/stop.h"
 #include "driver/workspace.h"
+#include "sections/run.h"
 #include "test_support.h"
 
 namespace turnconv::testing {

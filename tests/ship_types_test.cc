@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "section_run.h"
 #include "sections/sections.h"
+#include "section_run.h"
 #include "test_support.h"
 
 namespace turnconv {

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "sections/run.h"
 #include "base/stop.h"
-#include "section_run.h"
+#include "sections/run.h"
 #include "sections/sections.h"
+#include "section_run.h"
 #include "test_support.h"
 
 namespace turnconv {

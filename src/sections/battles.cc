@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "sections/section_context.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
-#include "text/line_buffer.h"
+#include "sections/planet_lookups.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
+#include "text/line_buffer.h"
 #include "text/numbers.h"
 #include "text/words.h"
-#include "sections/planet_lookups.h"
 
 namespace turnconv {
 namespace {

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "sections/section_context.h"
 #include "base/stop.h"
+#include "sections/planet_lookups.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
-#include "sections/planet_lookups.h"
 
 namespace turnconv {
 namespace {

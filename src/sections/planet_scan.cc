@@ -2,10 +2,10 @@
 #include <string>
 
 #include "base/stop.h"
+#include "sections/planet_lookups.h"
 #include "sections/run.h"
 #include "text/numbers.h"
 #include "text/words.h"
-#include "sections/planet_lookups.h"
 
 namespace turnconv {
 

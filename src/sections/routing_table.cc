@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "sections/section_context.h"
 #include "base/stop.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
 

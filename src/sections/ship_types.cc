@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "sections/section_context.h"
 #include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
 #include "text/numbers.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "sections/section_context.h"
 #include "base/stop.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
-#include "text/two_decimals.h"
 #include "text/real6.h"
+#include "text/two_decimals.h"
 #include "text/words.h"
 
 namespace turnconv {

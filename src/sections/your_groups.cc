@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/section_context.h"
 #include "base/stop.h"
+#include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
 #include "text/words.h"
