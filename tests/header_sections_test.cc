@@ -155,7 +155,8 @@ TEST(BroadcastTest, CopiesUpToPlayerStatus) {
     SCOPED_TRACE(c.name);
     Section s(c.report);
     s.NextLine();  // a section before has moved the read position
-    ConvertBroadcast(s.run.Context());
+    ASSERT_STREQ(kSectionOrder[2].name, "broadcast");
+    RunSection(s.run, kSectionOrder[2]);  // the hand-over puts it at the first line
     EXPECT_EQ(s.target.text(), Lines({"\t\t\tBroadcast Message", ""}) + c.target);
     EXPECT_EQ(s.console.text(), "Broadcast message " + std::string(c.dots, '.') + "\r\n");
   }

@@ -82,7 +82,7 @@ void ConvertBattles(const SectionContext& section) {
   section.progress.Say("Battles ");
   BattleState state;
   std::string_view line;
-  bool next_battle = section.source.RewindSeekKey("Battleat", &line);
+  bool next_battle = section.source.SeekKey("Battleat", &line);
   while (next_battle) {
     section.progress.Say(".");
     const WordList heading = SplitWords(line);

@@ -7,7 +7,6 @@ namespace turnconv {
 
 void ConvertBroadcast(const SectionContext& section) {
   section.progress.Say("Broadcast message ");
-  section.source.Rewind();
   std::string_view line;
   if (section.source.SeekKey("GLOBALMessages", &line) || section.source.SeekKey("YourOrders", &line)) {
     section.target.WriteLine("\t\t\tBroadcast Message");

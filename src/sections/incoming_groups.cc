@@ -12,8 +12,8 @@ namespace turnconv {
 
 void ConvertIncomingGroups(const SectionContext& section) {
   std::string_view line;
-  // Searched on from the end of the bombings table; the planets section
-  // after this one reads from the start, so the report is rewound either way.
+  // Searched on from where the bombings section left the report; the
+  // report is left rewound either way (see kSectionOrder).
   if (section.source.SeekKey("IncomingGroups", &line)) {
     section.target.WriteLine(line);
     section.progress.Say("Incoming groups ");

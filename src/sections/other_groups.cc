@@ -41,8 +41,8 @@ class OtherGroupRows : public RowConverter {
 void ConvertOtherGroups(const SectionContext& section) {
   section.progress.Say("Other groups ");
   std::string_view line;
-  // Searched on from the end of the player's own groups; the last, failed
-  // search leaves the report rewound.
+  // Searched on from where the player's own groups left the report (see
+  // kSectionOrder); the last, failed search leaves it rewound.
   while (section.source.SeekTail("Groups", false, &line)) {
     const WordList title = SplitWords(line);
     if (title[1] == "Incoming") continue;

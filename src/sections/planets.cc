@@ -161,7 +161,6 @@ void ConvertUnidentified(const SectionContext& section) {
 }  // namespace
 
 void ConvertPlanets(const SectionContext& section) {
-  section.source.Rewind();
   section.progress.Say("Planets ");
   std::string_view heading;
   while (section.source.SeekTail("Worlds", false, &heading)) {

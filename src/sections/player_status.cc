@@ -66,7 +66,6 @@ std::string RaceRow(const WordList& w) {
 
 void ConvertPlayerStatus(const SectionContext& section) {
   section.progress.Say("Players status ");
-  section.source.Rewind();
   std::string_view line;
   if (!section.source.SeekKey("PlayerStatus", &line)) FatalStop(103);
   if (!section.source.SeekKey("DWSC", &line)) FatalStop(103);

@@ -12,7 +12,8 @@ namespace turnconv {
 
 void ConvertRoutingTable(const SectionContext& section) {
   std::string_view line;
-  // Searched on from the end of the planet tables.
+  // Searched on from where the planets section left the report, after its
+  // tables (see kSectionOrder).
   if (section.source.SeekKey("RoutingTable", &line)) {
     section.progress.Say("Routing table ");
     section.target.WriteLine("\t\tYour Routes");

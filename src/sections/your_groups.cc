@@ -73,7 +73,8 @@ void TellGroupsInSpace(const SectionContext& section, GalaxyView& view) {
 
 void ConvertYourGroups(const SectionContext& section) {
   std::string_view line;
-  // The search starts at the top: the production table rewound the report.
+  // From the first line, where the hand-over puts the report (see
+  // kSectionOrder).
   if (!section.source.SeekKey("YourGroups", &line)) return;
   section.progress.Say("Your groups ");
   if (!section.source.SeekKey("G#TDWS", &line)) FatalStop(108);
