@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "base/stop.h"
 #include "test_support.h"
@@ -51,21 +53,32 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
   EXPECT_EQ(dir.Read("again.rep"), "short");
   EXPECT_FALSE(disk.Identity((dir.path() / "none.rep").string()).has_value());
 
-  std::string back;
-  int error_number = -1;
-  EXPECT_EQ(disk.ReadFile(report, &back, &error_number), ReadStatus::kOk);
-  EXPECT_EQ(back, kAwkwardBytes);
-  EXPECT_EQ(error_number, 0);
-
-  EXPECT_EQ(disk.ReadFile((dir.path() / "none.rep").string(), &back, &error_number),
-            ReadStatus::kMissing);
+  EXPECT_EQ(disk.ReadFile(report), kAwkwardBytes);
+  EXPECT_EQ(disk.ReadFile((dir.path() / "none.rep").string()), std::nullopt);
   // Past a reader's limit a file is not read at all.
-  back = "untouched";
-  EXPECT_EQ(disk.ReadFile(report, &back, &error_number, kAwkwardBytes.size() - 1),
-            ReadStatus::kTooLarge);
-  EXPECT_EQ(back, "untouched");
-  EXPECT_EQ(disk.ReadStart(report, 6, &back, &error_number), ReadStatus::kOk);
-  EXPECT_EQ(back, "Nebrix");
+  try {
+    (void)disk.ReadFile(report, kAwkwardBytes.size() - 1);
+    ADD_FAILURE() << "read past the limit";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.error_number(), EFBIG);
+  }
+  EXPECT_EQ(disk.ReadStart(report, 6), "Nebrix");
+}
+
+// What a read gives, as text: the bytes, "missing", or the error number
+// that the call threw.
+template <typename Read>
+std::string Outcome(Read read) {
+  try {
+    const auto got = read();
+    if (!got) return "missing";
+    if constexpr (std::is_same_v<std::decay_t<decltype(*got)>, FileBytes>)
+      return "bytes " + std::string(got->bytes);
+    else
+      return "bytes " + *got;
+  } catch (const IoError& error) {
+    return "error " + std::to_string(error.error_number());
+  }
 }
 
 // A report is mapped rather than read; what it hands out must be what
@@ -79,16 +92,8 @@ TEST(DiskWorkspaceTest, MappedFilesGiveWhatReadingGives) {
   for (const char* name : {"Zorgo012.rep", "empty.rep", "none.rep", "folder.rep"}) {
     SCOPED_TRACE(name);
     const std::string path = (dir.path() / name).string();
-    std::string read;
-    int read_error = -1;
-    const ReadStatus read_status = disk.ReadFile(path, &read, &read_error);
-    FileBytes mapped;
-    int map_error = -1;
-    EXPECT_EQ(disk.MapFile(path, &mapped, &map_error), read_status);
-    EXPECT_EQ(map_error, read_error);
-    if (read_status == ReadStatus::kOk) {
-      EXPECT_EQ(mapped.bytes, read);
-    }
+    EXPECT_EQ(Outcome([&] { return disk.MapFile(path); }),
+              Outcome([&] { return disk.ReadFile(path); }));
   }
 }
 

@@ -199,22 +199,21 @@ class WindowsLock : public FileLock {
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
-                int* error_number) {
+int OpenRegular(const std::string& name, std::int64_t* size) {
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
-    *error_number = errno;
-    *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-    return -1;
+    const int error_number = errno;
+    if (error_number == ENOENT) return -1;
+    throw IoError("cannot read " + name, error_number);
   }
   struct _stat64 status {};
   const bool known = _fstat64(fd, &status) == 0;
   if (!known || (status.st_mode & _S_IFMT) != _S_IFREG) {
-    *error_number = !known ? errno : (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+    const int error_number =
+        !known ? errno : (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
     _close(fd);
-    *failure = ReadStatus::kFailed;
-    return -1;
+    throw IoError("cannot read " + name, error_number);
   }
   *size = status.st_size;
   return fd;
@@ -238,15 +237,15 @@ std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
   return id;
 }
 
-ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
-                                  int* error_number) {
+std::optional<FileBytes> DiskWorkspace::MapFile(const std::string& name) {
   // Read from the one descriptor opened: a pipe opened twice would lose
   // what the first opening read.
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    const int error_number = errno;
+    if (error_number == ENOENT) return std::nullopt;
+    throw IoError("cannot read " + name, error_number);
   }
   struct _stat64 status {};
   const bool regular = _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
@@ -255,7 +254,7 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   const bool ok = system_files::ReadAll(fd, expected, kLargestReport, contents.get());
   const int read_error = errno;
   _close(fd);
-  return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
+  return TakeReadReport(name, ok, read_error, std::move(contents));
 }
 
 std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {

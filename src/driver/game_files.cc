@@ -76,14 +76,14 @@ void GameFiles::Lock(Output& console, bool quiet) {
   }
 }
 
-ReadStatus GameFiles::ReadMap(std::string* contents, int* error_number) {
+std::optional<std::string> GameFiles::ReadMap() {
   // A map larger than the largest one a game can have (the galaxy record,
   // every planet and a part record after them) is not read at all.
   constexpr std::size_t kLargestMap =
       (PlanetCatalogue::kMaxPlanets + 2) * PlanetCatalogue::kRecordSize - 1;
-  const ReadStatus status = workspace_.ReadFile(map_, contents, error_number, kLargestMap);
-  if (status == ReadStatus::kOk) map_before_ = *contents;
-  return status;
+  std::optional<std::string> contents = workspace_.ReadFile(map_, kLargestMap);
+  if (contents) map_before_ = *contents;
+  return contents;
 }
 
 void GameFiles::SaveMap(std::string_view contents) {

@@ -16,9 +16,6 @@
 
 namespace turnconv {
 
-/// kTooLarge: the file is larger than the reader's limit and was not read.
-enum class ReadStatus { kOk, kMissing, kFailed, kTooLarge };
-
 /// What a name leads to, its links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kSpecial };
 
@@ -89,20 +86,19 @@ class TargetFile : public Output {
 class Workspace {
  public:
   virtual ~Workspace() = default;
-  /// Reads a whole file. kMissing when it does not exist; kFailed (with
-  /// the error number) when it exists but cannot be read.
-  /// A file of more than `limit` bytes is kTooLarge and not read.
-  virtual ReadStatus ReadFile(const std::string& name, std::string* contents,
-                              int* error_number, std::size_t limit = SIZE_MAX) = 0;
-  /// Up to `size` of the first bytes of a regular file; kFailed for
-  /// anything else that exists.
-  virtual ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
-                               int* error_number) = 0;
+  /// Reads a whole file; none when it does not exist. A file of more than
+  /// `limit` bytes is not read: IoError with EFBIG, the system's own
+  /// number for a file too large.
+  virtual std::optional<std::string> ReadFile(const std::string& name,
+                                              std::size_t limit = SIZE_MAX) = 0;
+  /// Up to `size` of the first bytes of a regular file; none when it does
+  /// not exist, IoError for anything else that exists.
+  virtual std::optional<std::string> ReadStart(const std::string& name, std::size_t size) = 0;
   /// As ReadFile, but a workspace may hand out the file's bytes without
   /// copying them (a report is megabytes), and it opens the file once, so
   /// a pipe gives all it holds. The bytes must not change while they are
   /// kept.
-  virtual ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number);
+  virtual std::optional<FileBytes> MapFile(const std::string& name);
   /// Opens a regular file for writing, creating it when it is missing,
   /// without cutting it. Throws IoError.
   virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name) = 0;
@@ -173,10 +169,9 @@ class MemoryWorkspace : public Workspace {
   /// the rest. None when empty.
   std::string failing_call;
 
-  ReadStatus ReadFile(const std::string& name, std::string* contents, int* error_number,
-                      std::size_t limit = SIZE_MAX) override;
-  ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
-                       int* error_number) override;
+  std::optional<std::string> ReadFile(const std::string& name,
+                                      std::size_t limit = SIZE_MAX) override;
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t size) override;
   std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
