@@ -142,14 +142,18 @@ TEST(DiskWorkspaceTest, LockIsHeldUntilItGoes) {
   testing::ScratchDir dir("disk-lock");
   DiskWorkspace disk;
   const std::string lock = (dir.path() / "Nova9.map.lock").string();
-  std::unique_ptr<FileLock> first, second, other;
-  int error_number = -1;
-  ASSERT_EQ(disk.Lock(lock, false, &first, &error_number), LockStatus::kHeld) << error_number;
-  EXPECT_EQ(disk.Lock(lock, false, &second, &error_number), LockStatus::kBusy);
-  EXPECT_EQ(disk.Lock((dir.path() / "Orion.map.lock").string(), false, &other, &error_number),
-            LockStatus::kHeld);
-  first.reset();
-  EXPECT_EQ(disk.Lock(lock, true, &second, &error_number), LockStatus::kHeld);
+  LockAnswer first = disk.Lock(lock, false);
+  ASSERT_EQ(first.outcome, LockOutcome::kHeld);
+  ASSERT_NE(first.lock, nullptr);
+  const LockAnswer second = disk.Lock(lock, false);
+  EXPECT_EQ(second.outcome, LockOutcome::kBusy);
+  EXPECT_EQ(second.lock, nullptr);
+  const LockAnswer other = disk.Lock((dir.path() / "Orion.map.lock").string(), false);
+  EXPECT_EQ(other.outcome, LockOutcome::kHeld);
+  first.lock.reset();
+  const LockAnswer waited = disk.Lock(lock, true);
+  EXPECT_EQ(waited.outcome, LockOutcome::kHeld);
+  EXPECT_NE(waited.lock, nullptr);
   EXPECT_EQ(dir.Read("Nova9.map.lock"), "");
 }
 

@@ -104,17 +104,15 @@ TEST(NonAsciiNamesTest, DiskWorkspaceReachesFilesOfSuchNames) {
   EXPECT_NE(disk.Location(report), disk.Location(map));
   EXPECT_EQ(disk.FollowLinks(report), report);
 
-  std::unique_ptr<FileLock> lock;
-  int error_number = -1;
-  ASSERT_EQ(disk.Lock(map + ".lock", false, &lock, &error_number), LockStatus::kHeld)
-      << error_number;
+  LockAnswer lock = disk.Lock(map + ".lock", false);
+  ASSERT_EQ(lock.outcome, LockOutcome::kHeld);
   disk.ReplaceFile(map, "first map");
   disk.ReplaceFile(map, "second map");
   EXPECT_EQ(ReadFile(folder / Utf8Path(kGame + ".map")), "second map");
   EXPECT_EQ(Listing(folder),
             (std::set<std::string>{kReport, kGame + ".map", kGame + ".map.lock"}));
 
-  lock.reset();
+  lock.lock.reset();
   disk.Remove(map + ".lock");
   EXPECT_EQ(Listing(folder), (std::set<std::string>{kReport, kGame + ".map"}));
 }

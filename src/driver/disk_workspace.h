@@ -38,8 +38,7 @@ class DiskWorkspace : public Workspace {
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
-  LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
-                  int* error_number) override;
+  LockAnswer Lock(const std::string& name, bool wait) override;
 
   /// A source report read from a pipe or a device stops at this size: a
   /// report is some megabytes, and /dev/zero never ends.

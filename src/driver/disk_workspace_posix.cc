@@ -270,8 +270,7 @@ void DiskWorkspace::SyncDirectory(const std::string& name) {
 
 void DiskWorkspace::Remove(const std::string& name) { ::unlink(name.c_str()); }
 
-LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
-                               std::unique_ptr<FileLock>* lock, int* error_number) {
+LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A link in the lock's place is not followed: it could lead anywhere.
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -280,46 +279,41 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
       if (fd < 0 && errno == ENOENT) errno = EACCES;  // none, in a folder we may not write
     }
     if (fd < 0) {
-      *error_number = errno;
-      return LockStatus::kFailed;
+      const int error_number = errno;
+      throw IoError("cannot lock " + name, error_number);
     }
     struct stat held {};
     if (::fstat(fd, &held) != 0) {
-      *error_number = errno;
+      const int error_number = errno;
       ::close(fd);
-      return LockStatus::kFailed;
+      throw IoError("cannot lock " + name, error_number);
     }
     if (!S_ISREG(held.st_mode)) {
-      *error_number = S_ISDIR(held.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
-      return LockStatus::kFailed;
+      throw IoError("cannot lock " + name, S_ISDIR(held.st_mode) ? EISDIR : EINVAL);
     }
     int locked;
     do {
       locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-      *error_number = errno;
+      const int error_number = errno;
       ::close(fd);
-      if (*error_number == EWOULDBLOCK) return LockStatus::kBusy;
+      if (error_number == EWOULDBLOCK) return {LockOutcome::kBusy};
       // Only a file system without locks is converted on without one.
-      if (*error_number == ENOLCK || *error_number == EOPNOTSUPP || *error_number == ENOTSUP)
-        return LockStatus::kUnavailable;
-      return LockStatus::kFailed;
+      if (error_number == ENOLCK || error_number == EOPNOTSUPP || error_number == ENOTSUP)
+        return {LockOutcome::kNoLocks, nullptr, error_number};
+      throw IoError("cannot lock " + name, error_number);
     }
     // A lock file removed and made anew meanwhile is no lock at all: the
     // next conversion would lock the new one.
     struct stat named {};
     if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino) {
-      *lock = std::make_unique<PosixLock>(fd);
-      *error_number = 0;
-      return LockStatus::kHeld;
-    }
+        named.st_ino == held.st_ino)
+      return {LockOutcome::kHeld, std::make_unique<PosixLock>(fd)};
     ::close(fd);
   }
-  *error_number = EAGAIN;
-  return LockStatus::kFailed;
+  throw IoError("cannot lock " + name, EAGAIN);
 }
 
 const char* const kFileNameRule = "it holds '/', '\\' or a control character";

@@ -326,8 +326,7 @@ void DiskWorkspace::SyncDirectory(const std::string&) {
 
 void DiskWorkspace::Remove(const std::string& name) { DeleteFileW(WideName(name).c_str()); }
 
-LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
-                               std::unique_ptr<FileLock>* lock, int* error_number) {
+LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
   // Without FILE_SHARE_DELETE: the lock file cannot be removed while a
   // conversion holds it, so the next one finds the same file.
   const HANDLE handle =
@@ -335,24 +334,21 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *error_number = ErrorNumberOf(GetLastError());
-    return LockStatus::kFailed;
+    const int error_number = ErrorNumberOf(GetLastError());
+    throw IoError("cannot lock " + name, error_number);
   }
   OVERLAPPED where {};
   const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (!LockFileEx(handle, flags, 0, 1, 0, &where)) {
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockStatus::kBusy;
-    *error_number = ErrorNumberOf(code);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return {LockOutcome::kBusy};
     // Only a file system without locks is converted on without one.
     if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION)
-      return LockStatus::kUnavailable;
-    return LockStatus::kFailed;
+      return {LockOutcome::kNoLocks, nullptr, ErrorNumberOf(code)};
+    throw IoError("cannot lock " + name, ErrorNumberOf(code));
   }
-  *lock = std::make_unique<WindowsLock>(handle);
-  *error_number = 0;
-  return LockStatus::kHeld;
+  return {LockOutcome::kHeld, std::make_unique<WindowsLock>(handle)};
 }
 
 void OpenClosedStandardStreams() {}

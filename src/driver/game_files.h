@@ -52,6 +52,9 @@ class GameFiles : public MapStore {
  private:
   /// True when both names lead to one place.
   bool Same(const std::string& a, const std::string& b);
+  /// The workspace's answer for the lock; a lock file that cannot be
+  /// locked is refused.
+  LockAnswer AskForTheLock(bool wait);
 
   Workspace& workspace_;
   std::string game_name_;

@@ -161,25 +161,17 @@ void MemoryWorkspace::Remove(const std::string& name) {
   files.erase(name);
 }
 
-LockStatus MemoryWorkspace::Lock(const std::string& name, bool wait,
-                                 std::unique_ptr<FileLock>* lock, int* error_number) {
-  *error_number = 0;
-  if (const auto failing = failing_locks.find(name); failing != failing_locks.end()) {
-    *error_number = failing->second;
-    return LockStatus::kFailed;
-  }
-  if (locks_unavailable) {
-    *error_number = ENOLCK;
-    return LockStatus::kUnavailable;
-  }
+LockAnswer MemoryWorkspace::Lock(const std::string& name, bool wait) {
+  if (const auto failing = failing_locks.find(name); failing != failing_locks.end())
+    throw IoError("cannot lock " + name, failing->second);
+  if (locks_unavailable) return {LockOutcome::kNoLocks, nullptr, ENOLCK};
   if (busy_locks.count(name) > 0) {
-    if (!wait) return LockStatus::kBusy;
+    if (!wait) return {LockOutcome::kBusy};
     calls.push_back("wait " + name);
     busy_locks.erase(name);  // the other conversion ends
   }
   calls.push_back("lock " + name);
-  *lock = std::make_unique<MemoryLock>(*this, name);
-  return LockStatus::kHeld;
+  return {LockOutcome::kHeld, std::make_unique<MemoryLock>(*this, name)};
 }
 
 }  // namespace turnconv

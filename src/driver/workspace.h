@@ -19,11 +19,6 @@ namespace turnconv {
 /// What a name leads to, its links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kSpecial };
 
-/// The outcome of asking for a lock: had, held by another conversion, not
-/// to be had on this file system (it has no locks), or failed (the lock
-/// file cannot be opened or locked for another reason).
-enum class LockStatus { kHeld, kBusy, kUnavailable, kFailed };
-
 /// Which file a name or an open file is, whatever path leads to it: the
 /// device and the file's number on it.
 struct FileId {
@@ -42,6 +37,18 @@ struct FileBytes {
 class FileLock {
  public:
   virtual ~FileLock() = default;
+};
+
+/// What asking for a lock gives when it does not fail: the lock, or none
+/// because another conversion holds it or because this file system has no
+/// locks at all (a run then goes on without one).
+enum class LockOutcome { kHeld, kBusy, kNoLocks };
+struct [[nodiscard]] LockAnswer {
+  LockOutcome outcome = LockOutcome::kBusy;
+  /// kHeld: the lock.
+  std::unique_ptr<FileLock> lock = nullptr;
+  /// kNoLocks: the error number with which the system said so.
+  int no_locks_error = 0;
 };
 
 /// A new file with a name of its own beside the file it is to replace.
@@ -129,10 +136,9 @@ class Workspace {
   virtual void Remove(const std::string& name) = 0;
   /// Locks the file `name`, creating it empty when it is missing. With
   /// `wait`, waits for a lock that another conversion holds; without, gives
-  /// kBusy. kUnavailable (with the error number) where the file system
-  /// has no locks; kFailed (with the error number) for any other failure.
-  virtual LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
-                          int* error_number) = 0;
+  /// kBusy. Throws IoError when the lock file cannot be opened or locked
+  /// for any reason but a file system without locks.
+  virtual LockAnswer Lock(const std::string& name, bool wait) = 0;
 
   /// Replaces `name` as a whole and for good: the bytes go to a temporary
   /// file beside it with the permissions of `mode_of` (`name` when empty),
@@ -183,8 +189,7 @@ class MemoryWorkspace : public Workspace {
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
-  LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
-                  int* error_number) override;
+  LockAnswer Lock(const std::string& name, bool wait) override;
 
   /// Records a call; throws IoError with `message` when it is to fail.
   void Record(const std::string& call, const std::string& message);
