@@ -90,6 +90,16 @@ class TargetFile : public Output {
   virtual void Sync() = 0;
 };
 
+/// Every failure of a workspace call, and of the files it hands out, is an
+/// IoError: a message that names the file and the error number the system
+/// gave. The target report is a byte sink that fails deep inside the
+/// sections' writes, where only an exception reaches the end of the run
+/// without every section passing a result up; the calls that read, lock,
+/// rename and flush fail the same way, so a caller catches one type, in one
+/// place or where it has words of its own for the failure (the map file
+/// that cannot be read, the lock file that is refused). What is no failure
+/// is a call's answer: a file that does not exist (none), a lock another
+/// conversion holds, a file system without locks.
 class Workspace {
  public:
   virtual ~Workspace() = default;
@@ -119,7 +129,8 @@ class Workspace {
   /// `name` itself when it is no link. Throws IoError on a loop.
   virtual std::string FollowLinks(const std::string& name) = 0;
   /// The same text for two names exactly when writing through either would
-  /// write in one place, also for files that do not exist yet.
+  /// write in one place, also for files that do not exist yet. Throws
+  /// IoError where its links loop, as FollowLinks.
   virtual std::string Location(const std::string& name) = 0;
 
   /// A new, empty file of a name no other file has, beside `beside`, with
