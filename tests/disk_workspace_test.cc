@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "base/stop.h"
 #include "test_support.h"
@@ -51,22 +59,51 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
   EXPECT_EQ(dir.Read("again.rep"), "short");
   EXPECT_FALSE(disk.Identity((dir.path() / "none.rep").string()).has_value());
 
-  std::string back;
-  int error_number = -1;
-  EXPECT_EQ(disk.ReadFile(report, &back, &error_number), ReadStatus::kOk);
-  EXPECT_EQ(back, kAwkwardBytes);
-  EXPECT_EQ(error_number, 0);
-
-  EXPECT_EQ(disk.ReadFile((dir.path() / "none.rep").string(), &back, &error_number),
-            ReadStatus::kMissing);
+  EXPECT_EQ(disk.ReadFile(report), kAwkwardBytes);
+  EXPECT_EQ(disk.ReadFile((dir.path() / "none.rep").string()), std::nullopt);
   // Past a reader's limit a file is not read at all.
-  back = "untouched";
-  EXPECT_EQ(disk.ReadFile(report, &back, &error_number, kAwkwardBytes.size() - 1),
-            ReadStatus::kTooLarge);
-  EXPECT_EQ(back, "untouched");
-  EXPECT_EQ(disk.ReadStart(report, 6, &back, &error_number), ReadStatus::kOk);
-  EXPECT_EQ(back, "Nebrix");
+  try {
+    (void)disk.ReadFile(report, kAwkwardBytes.size() - 1);
+    ADD_FAILURE() << "read past the limit";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.error_number(), EFBIG);
+  }
+  EXPECT_EQ(disk.ReadStart(report, 6), "Nebrix");
 }
+
+// What a workspace call on `name` gives, as text: the bytes it read,
+// "missing", the lock's outcome, or the error number it threw, with its
+// message where that does not name the file.
+template <typename Call>
+std::string Outcome(const std::string& name, Call call) {
+  try {
+    const auto got = call();
+    using Got = std::decay_t<decltype(got)>;
+    if constexpr (std::is_same_v<Got, LockAnswer>) {
+      switch (got.outcome) {
+        case LockOutcome::kHeld:
+          return got.lock ? "held" : "held, without a lock";
+        case LockOutcome::kBusy:
+          return "busy";
+        case LockOutcome::kNoLocks:
+          return "no locks " + std::to_string(got.no_locks_error);
+      }
+      return "?";
+    } else {
+      if (!got) return "missing";
+      if constexpr (std::is_same_v<Got, std::optional<FileBytes>>)
+        return "bytes " + std::string(got->bytes);
+      else
+        return "bytes " + *got;
+    }
+  } catch (const IoError& error) {
+    const std::string what = error.what();
+    return "error " + std::to_string(error.error_number()) +
+           (what.find(name) == std::string::npos ? " (" + what + ")" : "");
+  }
+}
+
+std::string Error(int error_number) { return "error " + std::to_string(error_number); }
 
 // A report is mapped rather than read; what it hands out must be what
 // ReadFile gives, also for files that cannot be mapped.
@@ -79,17 +116,80 @@ TEST(DiskWorkspaceTest, MappedFilesGiveWhatReadingGives) {
   for (const char* name : {"Zorgo012.rep", "empty.rep", "none.rep", "folder.rep"}) {
     SCOPED_TRACE(name);
     const std::string path = (dir.path() / name).string();
-    std::string read;
-    int read_error = -1;
-    const ReadStatus read_status = disk.ReadFile(path, &read, &read_error);
-    FileBytes mapped;
-    int map_error = -1;
-    EXPECT_EQ(disk.MapFile(path, &mapped, &map_error), read_status);
-    EXPECT_EQ(map_error, read_error);
-    if (read_status == ReadStatus::kOk) {
-      EXPECT_EQ(mapped.bytes, read);
-    }
+    EXPECT_EQ(Outcome(path, [&] { return disk.MapFile(path); }),
+              Outcome(path, [&] { return disk.ReadFile(path); }));
   }
+}
+
+// Every call fails with an IoError that names the file and carries the
+// system's error number; a file that does not exist, or a lock another
+// conversion holds, is an answer.
+TEST(DiskWorkspaceTest, FailuresAreIoErrorsAndTheRestAreAnswers) {
+  testing::ScratchDir dir("disk-failures");
+  DiskWorkspace disk;
+  dir.Write("Nova9.map", "0123456789");
+  std::filesystem::create_directories(dir.path() / "folder");
+  const std::string map = (dir.path() / "Nova9.map").string();
+  const std::string none = (dir.path() / "none").string();
+  const std::string folder = (dir.path() / "folder").string();
+  const std::string lock = (dir.path() / "Nova9.map.lock").string();
+#ifdef _WIN32
+  const int folder_error = EACCES;  // a folder is not opened as a file at all
+#else
+  const int folder_error = EISDIR;
+#endif
+  using Call = std::function<std::string(const std::string&)>;
+  const Call read_file = [&](const std::string& n) {
+    return Outcome(n, [&] { return disk.ReadFile(n); });
+  };
+  const Call read_nine = [&](const std::string& n) {
+    return Outcome(n, [&] { return disk.ReadFile(n, 9); });
+  };
+  const Call read_ten = [&](const std::string& n) {
+    return Outcome(n, [&] { return disk.ReadFile(n, 10); });
+  };
+  const Call read_start = [&](const std::string& n) {
+    return Outcome(n, [&] { return disk.ReadStart(n, 4); });
+  };
+  const Call map_file = [&](const std::string& n) {
+    return Outcome(n, [&] { return disk.MapFile(n); });
+  };
+  const Call lock_file = [&](const std::string& n) {
+    return Outcome(n, [&] { return disk.Lock(n, false); });
+  };
+  const LockAnswer held = disk.Lock(lock, false);
+  const struct {
+    const char* call;
+    const Call& outcome;
+    const std::string& name;
+    std::string expected;
+  } cases[] = {
+      {"ReadFile", read_file, map, "bytes 0123456789"},
+      {"ReadFile", read_file, none, "missing"},
+      {"ReadFile", read_file, folder, Error(folder_error)},
+      {"ReadFile, limit 9", read_nine, map, Error(EFBIG)},
+      {"ReadFile, limit 10", read_ten, map, "bytes 0123456789"},
+      {"ReadStart", read_start, map, "bytes 0123"},
+      {"ReadStart", read_start, none, "missing"},
+      {"ReadStart", read_start, folder, Error(folder_error)},
+      {"MapFile", map_file, none, "missing"},
+      {"MapFile", map_file, folder, Error(folder_error)},
+      {"Lock", lock_file, lock, "busy"},
+      {"Lock", lock_file, folder, Error(folder_error)},
+  };
+  ASSERT_EQ(held.outcome, LockOutcome::kHeld);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.name);
+    EXPECT_EQ(c.outcome(c.name), c.expected);
+  }
+#ifndef _WIN32
+  // A FIFO is no regular file, and reading its start must not wait for a
+  // writer.
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const Call* call : {&read_start, &read_file, &lock_file})
+    EXPECT_EQ((*call)(fifo), Error(EINVAL));
+#endif
 }
 
 // Nothing but the named files: no temporary file is left.
@@ -137,14 +237,18 @@ TEST(DiskWorkspaceTest, LockIsHeldUntilItGoes) {
   testing::ScratchDir dir("disk-lock");
   DiskWorkspace disk;
   const std::string lock = (dir.path() / "Nova9.map.lock").string();
-  std::unique_ptr<FileLock> first, second, other;
-  int error_number = -1;
-  ASSERT_EQ(disk.Lock(lock, false, &first, &error_number), LockStatus::kHeld) << error_number;
-  EXPECT_EQ(disk.Lock(lock, false, &second, &error_number), LockStatus::kBusy);
-  EXPECT_EQ(disk.Lock((dir.path() / "Orion.map.lock").string(), false, &other, &error_number),
-            LockStatus::kHeld);
-  first.reset();
-  EXPECT_EQ(disk.Lock(lock, true, &second, &error_number), LockStatus::kHeld);
+  LockAnswer first = disk.Lock(lock, false);
+  ASSERT_EQ(first.outcome, LockOutcome::kHeld);
+  ASSERT_NE(first.lock, nullptr);
+  const LockAnswer second = disk.Lock(lock, false);
+  EXPECT_EQ(second.outcome, LockOutcome::kBusy);
+  EXPECT_EQ(second.lock, nullptr);
+  const LockAnswer other = disk.Lock((dir.path() / "Orion.map.lock").string(), false);
+  EXPECT_EQ(other.outcome, LockOutcome::kHeld);
+  first.lock.reset();
+  const LockAnswer waited = disk.Lock(lock, true);
+  EXPECT_EQ(waited.outcome, LockOutcome::kHeld);
+  EXPECT_NE(waited.lock, nullptr);
   EXPECT_EQ(dir.Read("Nova9.map.lock"), "");
 }
 

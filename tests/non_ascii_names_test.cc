@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,13 +92,10 @@ TEST(NonAsciiNamesTest, DiskWorkspaceReachesFilesOfSuchNames) {
   EXPECT_EQ(disk.Kind(Utf8Of(folder)), FileKind::kDirectory);
   EXPECT_EQ(disk.Kind(map), FileKind::kMissing);
 
-  std::string read;
-  int error_number = -1;
-  EXPECT_EQ(disk.ReadFile(report, &read, &error_number), ReadStatus::kOk) << error_number;
-  EXPECT_EQ(read, "Nebrix\r\n");
-  FileBytes mapped;
-  EXPECT_EQ(disk.MapFile(report, &mapped, &error_number), ReadStatus::kOk) << error_number;
-  EXPECT_EQ(mapped.bytes, "Nebrix\r\n");
+  EXPECT_EQ(disk.ReadFile(report), "Nebrix\r\n");
+  const std::optional<FileBytes> mapped = disk.MapFile(report);
+  ASSERT_TRUE(mapped.has_value());
+  EXPECT_EQ(mapped->bytes, "Nebrix\r\n");
 
   // The same report through another path of the folder.
   const std::string again = Utf8Of(folder / "..") + "/" + kFolder + "/" + kReport;
@@ -106,16 +104,15 @@ TEST(NonAsciiNamesTest, DiskWorkspaceReachesFilesOfSuchNames) {
   EXPECT_NE(disk.Location(report), disk.Location(map));
   EXPECT_EQ(disk.FollowLinks(report), report);
 
-  std::unique_ptr<FileLock> lock;
-  ASSERT_EQ(disk.Lock(map + ".lock", false, &lock, &error_number), LockStatus::kHeld)
-      << error_number;
+  LockAnswer lock = disk.Lock(map + ".lock", false);
+  ASSERT_EQ(lock.outcome, LockOutcome::kHeld);
   disk.ReplaceFile(map, "first map");
   disk.ReplaceFile(map, "second map");
   EXPECT_EQ(ReadFile(folder / Utf8Path(kGame + ".map")), "second map");
   EXPECT_EQ(Listing(folder),
             (std::set<std::string>{kReport, kGame + ".map", kGame + ".map.lock"}));
 
-  lock.reset();
+  lock.lock.reset();
   disk.Remove(map + ".lock");
   EXPECT_EQ(Listing(folder), (std::set<std::string>{kReport, kGame + ".map"}));
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "driver/command_line.h"
 #include "sections/run.h"
@@ -147,12 +149,14 @@ std::optional<std::string> TargetRefusal(std::string_view start, const std::stri
 
 void RefuseTargetByName(Workspace& workspace, const std::string& target_name,
                         const std::string& game_name) {
-  std::string start;
-  int error_number = 0;
-  // A file that cannot be read is left to the opening, which says why.
-  if (workspace.ReadStart(target_name, kConvertedReportStart, &start, &error_number) != ReadStatus::kOk)
-    return;
-  if (auto why = TargetRefusal(start, target_name, game_name)) throw Refusal(*why);
+  std::optional<std::string> start;
+  try {
+    start = workspace.ReadStart(target_name, kConvertedReportStart);
+  } catch (const IoError&) {
+    return;  // a file that cannot be read is left to the opening, which says why
+  }
+  if (!start) return;
+  if (auto why = TargetRefusal(*start, target_name, game_name)) throw Refusal(*why);
 }
 
 // The target as opened: a link or a rename made since the names were
@@ -327,17 +331,22 @@ namespace {
 FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output& console) {
   if (request.source_name.empty()) FatalStop(1);
   const std::string& name = request.source_name;
-  FileBytes report;
-  int error_number = 0;
-  const ReadStatus read = workspace.MapFile(name, &report, &error_number);
-  if (read != ReadStatus::kOk)
+  std::optional<FileBytes> report;
+  int error_number = ENOENT;
+  try {
+    report = workspace.MapFile(name);
+  } catch (const IoError& error) {
+    // Past the largest report a workspace reads (a pipe, /dev/zero) the run
+    // ends on the input/output failure, in the workspace's words.
+    if (error.error_number() == EFBIG) throw;
+    error_number = error.error_number();
+  }
+  if (!report)
     throw StopRun{2, true,
-                  error_number == EISDIR
-                      ? name + " is a folder, not a report."
-                      : name + ": " +
-                            std::strerror(read == ReadStatus::kMissing ? ENOENT : error_number)};
-  TakeRepairs(name, &report, console, request.quiet);
-  return report;
+                  error_number == EISDIR ? name + " is a folder, not a report."
+                                         : name + ": " + std::strerror(error_number)};
+  TakeRepairs(name, &*report, console, request.quiet);
+  return std::move(*report);
 }
 
 // The target's name, given or made from the header; refused when a name
@@ -365,13 +374,17 @@ std::string NameTheTarget(const ReportRequest& request, const Run& run, Workspac
 // The map's bytes; false when the game has no map here yet (or one with no
 // whole record), which makes this the game's first run.
 bool ReadTheMap(GameFiles& game, std::string* bytes) {
-  int error_number = 0;
-  const ReadStatus status = game.ReadMap(bytes, &error_number);
-  if (status == ReadStatus::kFailed)
-    throw IoError("cannot read the map file " + game.map(), error_number);
-  // More planets than a game can have: left as it is, unread.
-  if (status == ReadStatus::kTooLarge) throw StopRun{201, false};
-  return status == ReadStatus::kOk && bytes->size() >= PlanetCatalogue::kRecordSize;
+  std::optional<std::string> map;
+  try {
+    map = game.ReadMap();
+  } catch (const IoError& error) {
+    // More planets than a game can have: left as it is, unread.
+    if (error.error_number() == EFBIG) throw StopRun{201, false};
+    throw IoError("cannot read the map file " + game.map(), error.error_number());
+  }
+  if (!map) return false;
+  *bytes = std::move(*map);
+  return bytes->size() >= PlanetCatalogue::kRecordSize;
 }
 
 // The target is opened before the map is saved and cut only after it: a

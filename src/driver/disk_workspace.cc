@@ -67,57 +67,54 @@ bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* conte
 
 }  // namespace system_files
 
-ReadStatus DiskWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                   int* error_number, std::size_t limit) {
+std::optional<std::string> DiskWorkspace::ReadFile(const std::string& name, std::size_t limit) {
   std::int64_t size = 0;
-  ReadStatus failure = ReadStatus::kFailed;
-  const int fd = system_files::OpenRegular(name, &size, &failure, error_number);
-  if (fd < 0) return failure;
+  const int fd = system_files::OpenRegular(name, &size);
+  if (fd < 0) return std::nullopt;
   if (static_cast<std::uint64_t>(size) > limit) {
     system_files::Close(fd);
-    *error_number = EFBIG;
-    return ReadStatus::kTooLarge;
+    throw IoError("cannot read " + name, EFBIG);
   }
+  std::string contents;
   const bool ok = system_files::ReadAll(fd, FirstReadRoom(size),
-                                        limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, contents);
-  *error_number = ok ? 0 : errno;
+                                        limit < SIZE_MAX / 4 ? limit : SIZE_MAX / 4, &contents);
+  const int error_number = ok ? 0 : errno;
   system_files::Close(fd);
-  if (!ok && *error_number == EFBIG) return ReadStatus::kTooLarge;
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+  if (!ok) throw IoError("cannot read " + name, error_number);
+  return contents;
 }
 
-ReadStatus DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                    std::string* contents, int* error_number) {
+std::optional<std::string> DiskWorkspace::ReadStart(const std::string& name, std::size_t size) {
   std::int64_t file_size = 0;
-  ReadStatus failure = ReadStatus::kFailed;
-  const int fd = system_files::OpenRegular(name, &file_size, &failure, error_number);
-  if (fd < 0) return failure;
-  contents->assign(size, '\0');
+  const int fd = system_files::OpenRegular(name, &file_size);
+  if (fd < 0) return std::nullopt;
+  std::string contents(size, '\0');
   std::size_t filled = 0;
   bool ok = true;
   while (filled < size) {
-    const std::int64_t n = system_files::ReadSome(fd, contents->data() + filled, size - filled);
+    const std::int64_t n = system_files::ReadSome(fd, contents.data() + filled, size - filled);
     if (n < 0) ok = false;
     if (n <= 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  contents->resize(filled);
-  *error_number = ok ? 0 : errno;
+  contents.resize(filled);
+  const int error_number = ok ? 0 : errno;
   system_files::Close(fd);
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+  if (!ok) throw IoError("cannot read " + name, error_number);
+  return contents;
 }
 
-ReadStatus DiskWorkspace::TakeReadReport(const std::string& name, bool ok, int read_error,
-                                         std::shared_ptr<std::string> contents, FileBytes* file,
-                                         int* error_number) {
+FileBytes DiskWorkspace::TakeReadReport(const std::string& name, bool ok, int read_error,
+                                        std::shared_ptr<std::string> contents) {
   if (!ok && read_error == EFBIG)
     throw IoError("cannot read the source report " + name + ": it is larger than " +
                       std::to_string(kLargestReport >> 20) + " MiB",
                   EFBIG);
-  *error_number = ok ? 0 : read_error;
-  file->bytes = *contents;
-  file->owner = std::move(contents);
-  return ok ? ReadStatus::kOk : ReadStatus::kFailed;
+  if (!ok) throw IoError("cannot read " + name, read_error);
+  FileBytes file;
+  file.bytes = *contents;
+  file.owner = std::move(contents);
+  return file;
 }
 
 bool DiskWorkspace::SameFile(const std::string& a, const std::string& b) {

@@ -21,13 +21,12 @@ namespace turnconv {
 /// disk_workspace_windows.cc, of which CMake builds the system's.
 class DiskWorkspace : public Workspace {
  public:
-  ReadStatus ReadFile(const std::string& name, std::string* contents, int* error_number,
-                      std::size_t limit = SIZE_MAX) override;
-  ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
-                       int* error_number) override;
+  std::optional<std::string> ReadFile(const std::string& name,
+                                      std::size_t limit = SIZE_MAX) override;
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t size) override;
   /// Maps a regular file into memory where the system can; else reads it,
-  /// from the one descriptor it opened.
-  ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number) override;
+  /// from the one descriptor it opened, up to kLargestReport.
+  std::optional<FileBytes> MapFile(const std::string& name) override;
   std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
@@ -39,8 +38,7 @@ class DiskWorkspace : public Workspace {
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
-  LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
-                  int* error_number) override;
+  LockAnswer Lock(const std::string& name, bool wait) override;
 
   /// A source report read from a pipe or a device stops at this size: a
   /// report is some megabytes, and /dev/zero never ends.
@@ -50,11 +48,11 @@ class DiskWorkspace : public Workspace {
   /// A name as the system's file functions take it, and back.
   static std::filesystem::path PathOf(const std::string& name);
   static std::string NameOf(const std::filesystem::path& path);
-  /// A source report read rather than mapped, handed over as `file`; one
-  /// read past kLargestReport (`read_error` EFBIG) throws IoError.
-  static ReadStatus TakeReadReport(const std::string& name, bool ok, int read_error,
-                                   std::shared_ptr<std::string> contents, FileBytes* file,
-                                   int* error_number);
+  /// A source report read rather than mapped, handed over; a failed read
+  /// (`ok` false) throws IoError with `read_error`, and one past
+  /// kLargestReport (EFBIG) says so.
+  static FileBytes TakeReadReport(const std::string& name, bool ok, int read_error,
+                                  std::shared_ptr<std::string> contents);
 };
 
 /// The room a read of a regular file of `size` bytes starts with: the size
@@ -95,10 +93,10 @@ bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
 /// opening a regular file to read, reading some of it, closing it.
 namespace system_files {
 
-/// A regular file opened to read, its size in `size`; -1, the outcome in
-/// `failure` and the error number otherwise. Never waits on a FIFO.
-int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
-                int* error_number);
+/// A regular file opened to read, its size in `size`; -1 when it does not
+/// exist. Throws IoError for anything else that cannot be opened or is no
+/// regular file. Never waits on a FIFO.
+int OpenRegular(const std::string& name, std::int64_t* size);
 /// The bytes read into `into` (at most `room`), 0 at the end, less than 0
 /// with errno set when the read fails.
 std::int64_t ReadSome(int fd, char* into, std::size_t room);

@@ -113,21 +113,19 @@ std::string DirectoryOf(const std::string& name) {
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
-                int* error_number) {
+int OpenRegular(const std::string& name, std::int64_t* size) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    *error_number = errno;
-    *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-    return -1;
+    const int error_number = errno;
+    if (error_number == ENOENT) return -1;
+    throw IoError("cannot read " + name, error_number);
   }
   struct stat status {};
   const bool known = ::fstat(fd, &status) == 0;
   if (!known || !S_ISREG(status.st_mode)) {
-    *error_number = !known ? errno : S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    const int error_number = !known ? errno : S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
-    *failure = ReadStatus::kFailed;
-    return -1;
+    throw IoError("cannot read " + name, error_number);
   }
   *size = status.st_size;
   return fd;
@@ -150,16 +148,16 @@ std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
   return IdOf(status);
 }
 
-ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
-                                  int* error_number) {
+std::optional<FileBytes> DiskWorkspace::MapFile(const std::string& name) {
   // Mapping a report of megabytes costs a tenth of reading it: the system
   // hands over the pages it holds instead of copying them into fresh
   // memory, which is slow to come by. The file is opened once: a FIFO
   // opened twice would lose what the first opening read.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    const int error_number = errno;
+    if (error_number == ENOENT) return std::nullopt;
+    throw IoError("cannot read " + name, error_number);
   }
   struct stat status {};
   void* mapped = MAP_FAILED;
@@ -178,14 +176,14 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
     // any other by its size.
     mapped_length = length;
     mapped_fd = fd;
-    file->bytes = std::string_view(static_cast<const char*>(mapped), length);
-    file->owner = std::shared_ptr<const void>(mapped, [length, fd](const void* p) {
+    FileBytes file;
+    file.bytes = std::string_view(static_cast<const char*>(mapped), length);
+    file.owner = std::shared_ptr<const void>(mapped, [length, fd](const void* p) {
       mapped_fd = -1;
       ::munmap(const_cast<void*>(p), length);
       ::close(fd);
     });
-    *error_number = 0;
-    return ReadStatus::kOk;
+    return file;
   }
   // Empty, special or huge files, and memory that cannot be mapped: read.
   auto contents = std::make_shared<std::string>();
@@ -193,7 +191,7 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
                                         kLargestReport, contents.get());
   const int read_error = errno;
   ::close(fd);
-  return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
+  return TakeReadReport(name, ok, read_error, std::move(contents));
 }
 
 std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
@@ -272,8 +270,7 @@ void DiskWorkspace::SyncDirectory(const std::string& name) {
 
 void DiskWorkspace::Remove(const std::string& name) { ::unlink(name.c_str()); }
 
-LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
-                               std::unique_ptr<FileLock>* lock, int* error_number) {
+LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A link in the lock's place is not followed: it could lead anywhere.
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -282,46 +279,41 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
       if (fd < 0 && errno == ENOENT) errno = EACCES;  // none, in a folder we may not write
     }
     if (fd < 0) {
-      *error_number = errno;
-      return LockStatus::kFailed;
+      const int error_number = errno;
+      throw IoError("cannot lock " + name, error_number);
     }
     struct stat held {};
     if (::fstat(fd, &held) != 0) {
-      *error_number = errno;
+      const int error_number = errno;
       ::close(fd);
-      return LockStatus::kFailed;
+      throw IoError("cannot lock " + name, error_number);
     }
     if (!S_ISREG(held.st_mode)) {
-      *error_number = S_ISDIR(held.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
-      return LockStatus::kFailed;
+      throw IoError("cannot lock " + name, S_ISDIR(held.st_mode) ? EISDIR : EINVAL);
     }
     int locked;
     do {
       locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-      *error_number = errno;
+      const int error_number = errno;
       ::close(fd);
-      if (*error_number == EWOULDBLOCK) return LockStatus::kBusy;
+      if (error_number == EWOULDBLOCK) return {LockOutcome::kBusy};
       // Only a file system without locks is converted on without one.
-      if (*error_number == ENOLCK || *error_number == EOPNOTSUPP || *error_number == ENOTSUP)
-        return LockStatus::kUnavailable;
-      return LockStatus::kFailed;
+      if (error_number == ENOLCK || error_number == EOPNOTSUPP || error_number == ENOTSUP)
+        return {LockOutcome::kNoLocks, nullptr, error_number};
+      throw IoError("cannot lock " + name, error_number);
     }
     // A lock file removed and made anew meanwhile is no lock at all: the
     // next conversion would lock the new one.
     struct stat named {};
     if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino) {
-      *lock = std::make_unique<PosixLock>(fd);
-      *error_number = 0;
-      return LockStatus::kHeld;
-    }
+        named.st_ino == held.st_ino)
+      return {LockOutcome::kHeld, std::make_unique<PosixLock>(fd)};
     ::close(fd);
   }
-  *error_number = EAGAIN;
-  return LockStatus::kFailed;
+  throw IoError("cannot lock " + name, EAGAIN);
 }
 
 const char* const kFileNameRule = "it holds '/', '\\' or a control character";

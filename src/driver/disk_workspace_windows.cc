@@ -199,22 +199,21 @@ class WindowsLock : public FileLock {
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size, ReadStatus* failure,
-                int* error_number) {
+int OpenRegular(const std::string& name, std::int64_t* size) {
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
-    *error_number = errno;
-    *failure = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-    return -1;
+    const int error_number = errno;
+    if (error_number == ENOENT) return -1;
+    throw IoError("cannot read " + name, error_number);
   }
   struct _stat64 status {};
   const bool known = _fstat64(fd, &status) == 0;
   if (!known || (status.st_mode & _S_IFMT) != _S_IFREG) {
-    *error_number = !known ? errno : (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+    const int error_number =
+        !known ? errno : (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
     _close(fd);
-    *failure = ReadStatus::kFailed;
-    return -1;
+    throw IoError("cannot read " + name, error_number);
   }
   *size = status.st_size;
   return fd;
@@ -238,15 +237,15 @@ std::optional<FileId> DiskWorkspace::Identity(const std::string& name) {
   return id;
 }
 
-ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
-                                  int* error_number) {
+std::optional<FileBytes> DiskWorkspace::MapFile(const std::string& name) {
   // Read from the one descriptor opened: a pipe opened twice would lose
   // what the first opening read.
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
-    *error_number = errno;
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    const int error_number = errno;
+    if (error_number == ENOENT) return std::nullopt;
+    throw IoError("cannot read " + name, error_number);
   }
   struct _stat64 status {};
   const bool regular = _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
@@ -255,7 +254,7 @@ ReadStatus DiskWorkspace::MapFile(const std::string& name, FileBytes* file,
   const bool ok = system_files::ReadAll(fd, expected, kLargestReport, contents.get());
   const int read_error = errno;
   _close(fd);
-  return TakeReadReport(name, ok, read_error, std::move(contents), file, error_number);
+  return TakeReadReport(name, ok, read_error, std::move(contents));
 }
 
 std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
@@ -327,8 +326,7 @@ void DiskWorkspace::SyncDirectory(const std::string&) {
 
 void DiskWorkspace::Remove(const std::string& name) { DeleteFileW(WideName(name).c_str()); }
 
-LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
-                               std::unique_ptr<FileLock>* lock, int* error_number) {
+LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
   // Without FILE_SHARE_DELETE: the lock file cannot be removed while a
   // conversion holds it, so the next one finds the same file.
   const HANDLE handle =
@@ -336,24 +334,21 @@ LockStatus DiskWorkspace::Lock(const std::string& name, bool wait,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    *error_number = ErrorNumberOf(GetLastError());
-    return LockStatus::kFailed;
+    const int error_number = ErrorNumberOf(GetLastError());
+    throw IoError("cannot lock " + name, error_number);
   }
   OVERLAPPED where {};
   const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (!LockFileEx(handle, flags, 0, 1, 0, &where)) {
     const DWORD code = GetLastError();
     CloseHandle(handle);
-    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockStatus::kBusy;
-    *error_number = ErrorNumberOf(code);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return {LockOutcome::kBusy};
     // Only a file system without locks is converted on without one.
     if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION)
-      return LockStatus::kUnavailable;
-    return LockStatus::kFailed;
+      return {LockOutcome::kNoLocks, nullptr, ErrorNumberOf(code)};
+    throw IoError("cannot lock " + name, ErrorNumberOf(code));
   }
-  *lock = std::make_unique<WindowsLock>(handle);
-  *error_number = 0;
-  return LockStatus::kHeld;
+  return {LockOutcome::kHeld, std::make_unique<WindowsLock>(handle)};
 }
 
 void OpenClosedStandardStreams() {}

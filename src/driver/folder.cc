@@ -1,9 +1,11 @@
 // A folder of reports in one command: the reports among the files named,
 // game by game and turn after turn, each to its own target name.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,33 @@ std::string TurnOf(const FoundReport& report) {
 std::string FolderTarget(const FoundReport& report, Workspace& workspace) {
   const std::string plain = DefaultTargetName(report.header);
   if (plain.empty()) return "";  // the conversion refuses the race name
-  std::string start;
-  int error_number = 0;
-  if (workspace.ReadStart(plain, kConvertedReportStart, &start, &error_number) != ReadStatus::kOk) return "";
-  const auto game = ConvertedReportGame(start);
+  std::optional<std::string> start;
+  try {
+    start = workspace.ReadStart(plain, kConvertedReportStart);
+  } catch (const IoError&) {
+    return "";  // left to the conversion, which says why
+  }
+  if (!start) return "";
+  const auto game = ConvertedReportGame(*start);
   if (!game || *game == report.header.game_name) return "";
   return plain.substr(0, plain.size() - 4) + "-" + report.header.game_name + ".rep";
+}
+
+// A named file's bytes; none, after the line that says why, when it
+// cannot be read.
+std::optional<FileBytes> ReadNamedFile(const std::string& name, Workspace& workspace,
+                                       Output& console) {
+  int error_number = ENOENT;
+  try {
+    if (std::optional<FileBytes> file = workspace.MapFile(name)) return file;
+  } catch (const IoError& error) {
+    // Past the largest report a workspace reads (a pipe, /dev/zero) the run
+    // ends on the input/output failure.
+    if (error.error_number() == EFBIG) throw;
+    error_number = error.error_number();
+  }
+  SayLine(console, name + " cannot be read: " + std::strerror(error_number));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -82,17 +105,13 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
       if (!quiet) SayLine(console, "Passed over " + name + ": a folder");
       continue;
     }
-    FileBytes file;
-    int error_number = 0;
-    const ReadStatus read = workspace.MapFile(name, &file, &error_number);
-    if (read != ReadStatus::kOk) {
-      SayLine(console, name + " cannot be read: " +
-                           std::strerror(read == ReadStatus::kMissing ? ENOENT : error_number));
+    const std::optional<FileBytes> file = ReadNamedFile(name, workspace, console);
+    if (!file) {
       failed = true;
       continue;
     }
     std::string repaired;
-    std::string_view bytes = file.bytes;
+    std::string_view bytes = file->bytes;
     if (RepairReport(bytes, &repaired).outcome == ReportRepair::Outcome::kRepaired)
       bytes = repaired;
     FoundReport report{name, {}, Fingerprint(bytes), bytes.size()};

@@ -41,49 +41,57 @@ std::optional<std::string> GameFiles::DescribeFile(const std::optional<FileId>& 
 }
 
 void GameFiles::Lock(Output& console, bool quiet) {
-  int error_number = 0;
-  LockStatus status = workspace_.Lock(lock_, false, &held_, &error_number);
-  if (status == LockStatus::kBusy) {
+  LockAnswer answer = AskForTheLock(false);
+  if (answer.outcome == LockOutcome::kBusy) {
     if (!quiet)
       console.Write("Waiting for another conversion of " + game_name_ + " to finish (it holds " +
                     lock_ + ")\r\n");
     console.Flush();
-    status = workspace_.Lock(lock_, true, &held_, &error_number);
+    answer = AskForTheLock(true);
   }
-  // Any lock file but one on a file system without locks must be one the
-  // run can lock: converting on without it would let two runs lose each
-  // other's planets.
-  if (status == LockStatus::kFailed && workspace_.Kind(lock_) == FileKind::kMissing &&
-      (error_number == EACCES || error_number == EPERM || error_number == EROFS)) {
-    const std::size_t slash = lock_.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "." : lock_.substr(0, slash);
-    throw Refusal("The folder " + folder + " cannot be written (" +
-                  std::strerror(error_number) + "): the map file of " + game_name_ +
-                  " and its lock are kept there. Convert in a folder that you may write. "
-                  "Nothing was written.");
-  }
-  if (status == LockStatus::kFailed)
-    throw Refusal("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
-                  std::to_string(error_number) + "). The lock file keeps two conversions of " +
-                  game_name_ + " apart; it must be a plain file that you may open, or missing " +
-                  "in a folder that you may write. Remove it (when no conversion of the game "
-                  "runs) or convert in a folder of your own. Nothing was written.");
+  held_ = std::move(answer.lock);
   // Said even when quiet: the run is less safe than the player expects.
-  if (status == LockStatus::kUnavailable) {
+  if (answer.outcome == LockOutcome::kNoLocks) {
+    const int error_number = answer.no_locks_error;
     console.Write("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
                   std::to_string(error_number) + "); converting without the lock, so no other "
                   "conversion of " + game_name_ + " may run meanwhile\r\n");
   }
 }
 
-ReadStatus GameFiles::ReadMap(std::string* contents, int* error_number) {
+LockAnswer GameFiles::AskForTheLock(bool wait) {
+  try {
+    return workspace_.Lock(lock_, wait);
+  } catch (const IoError& error) {
+    // Any lock file but one on a file system without locks must be one the
+    // run can lock: converting on without it would let two runs lose each
+    // other's planets.
+    const int error_number = error.error_number();
+    if (workspace_.Kind(lock_) == FileKind::kMissing &&
+        (error_number == EACCES || error_number == EPERM || error_number == EROFS)) {
+      const std::size_t slash = lock_.find_last_of("/\\");
+      const std::string folder = slash == std::string::npos ? "." : lock_.substr(0, slash);
+      throw Refusal("The folder " + folder + " cannot be written (" +
+                    std::strerror(error_number) + "): the map file of " + game_name_ +
+                    " and its lock are kept there. Convert in a folder that you may write. "
+                    "Nothing was written.");
+    }
+    throw Refusal("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
+                  std::to_string(error_number) + "). The lock file keeps two conversions of " +
+                  game_name_ + " apart; it must be a plain file that you may open, or missing " +
+                  "in a folder that you may write. Remove it (when no conversion of the game "
+                  "runs) or convert in a folder of your own. Nothing was written.");
+  }
+}
+
+std::optional<std::string> GameFiles::ReadMap() {
   // A map larger than the largest one a game can have (the galaxy record,
   // every planet and a part record after them) is not read at all.
   constexpr std::size_t kLargestMap =
       (PlanetCatalogue::kMaxPlanets + 2) * PlanetCatalogue::kRecordSize - 1;
-  const ReadStatus status = workspace_.ReadFile(map_, contents, error_number, kLargestMap);
-  if (status == ReadStatus::kOk) map_before_ = *contents;
-  return status;
+  std::optional<std::string> contents = workspace_.ReadFile(map_, kLargestMap);
+  if (contents) map_before_ = *contents;
+  return contents;
 }
 
 void GameFiles::SaveMap(std::string_view contents) {

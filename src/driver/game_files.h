@@ -39,9 +39,10 @@ class GameFiles : public MapStore {
   /// it goes on without a lock on a file system that has none. Throws
   /// Refusal when the lock file cannot be opened or locked otherwise.
   void Lock(Output& console, bool quiet);
-  /// Reads the map file; a missing one is kMissing, one with more records
-  /// than a game's map can hold kTooLarge. Keeps the bytes for the backup.
-  ReadStatus ReadMap(std::string* contents, int* error_number);
+  /// Reads the map file; none when it is missing. One with more records
+  /// than a game's map can hold is not read: IoError with EFBIG. Keeps the
+  /// bytes for the backup.
+  std::optional<std::string> ReadMap();
   /// Replaces the map file with `contents`. The first time the contents
   /// differ from the map as the run read it, that map becomes the backup
   /// first. Contents the file already holds (as read, or as this run wrote
@@ -51,6 +52,9 @@ class GameFiles : public MapStore {
  private:
   /// True when both names lead to one place.
   bool Same(const std::string& a, const std::string& b);
+  /// The workspace's answer for the lock; a lock file that cannot be
+  /// locked is refused.
+  LockAnswer AskForTheLock(bool wait);
 
   Workspace& workspace_;
   std::string game_name_;

@@ -6,12 +6,14 @@
 
 namespace turnconv {
 
-ReadStatus Workspace::MapFile(const std::string& name, FileBytes* file, int* error_number) {
-  auto contents = std::make_shared<std::string>();
-  const ReadStatus status = ReadFile(name, contents.get(), error_number);
-  file->bytes = *contents;
-  file->owner = std::move(contents);
-  return status;
+std::optional<FileBytes> Workspace::MapFile(const std::string& name) {
+  std::optional<std::string> contents = ReadFile(name);
+  if (!contents) return std::nullopt;
+  auto owned = std::make_shared<std::string>(std::move(*contents));
+  FileBytes file;
+  file.bytes = *owned;
+  file.owner = std::move(owned);
+  return file;
 }
 
 void Workspace::ReplaceFile(const std::string& name, std::string_view contents,
@@ -97,27 +99,18 @@ void MemoryWorkspace::Record(const std::string& call, const std::string& message
     throw IoError(message, EIO);
 }
 
-ReadStatus MemoryWorkspace::ReadFile(const std::string& name, std::string* contents,
-                                     int* error_number, std::size_t limit) {
-  *error_number = 0;
+std::optional<std::string> MemoryWorkspace::ReadFile(const std::string& name, std::size_t limit) {
   auto it = files.find(name);
-  if (it == files.end()) return ReadStatus::kMissing;
-  if (it->second.size() > limit) {
-    *error_number = EFBIG;
-    return ReadStatus::kTooLarge;
-  }
-  *contents = it->second;
-  return ReadStatus::kOk;
+  if (it == files.end()) return std::nullopt;
+  if (it->second.size() > limit) throw IoError("cannot read " + name, EFBIG);
+  return it->second;
 }
 
-ReadStatus MemoryWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                      std::string* contents, int* error_number) {
-  *error_number = 0;
+std::optional<std::string> MemoryWorkspace::ReadStart(const std::string& name, std::size_t size) {
   auto it = files.find(name);
-  if (it == files.end()) return special_files.count(name) > 0 ? ReadStatus::kFailed
-                                                              : ReadStatus::kMissing;
-  *contents = it->second.substr(0, size);
-  return ReadStatus::kOk;
+  if (it != files.end()) return it->second.substr(0, size);
+  if (special_files.count(name) > 0) throw IoError("cannot read " + name, EINVAL);
+  return std::nullopt;
 }
 
 std::unique_ptr<TargetFile> MemoryWorkspace::OpenTarget(const std::string& name) {
@@ -168,25 +161,17 @@ void MemoryWorkspace::Remove(const std::string& name) {
   files.erase(name);
 }
 
-LockStatus MemoryWorkspace::Lock(const std::string& name, bool wait,
-                                 std::unique_ptr<FileLock>* lock, int* error_number) {
-  *error_number = 0;
-  if (const auto failing = failing_locks.find(name); failing != failing_locks.end()) {
-    *error_number = failing->second;
-    return LockStatus::kFailed;
-  }
-  if (locks_unavailable) {
-    *error_number = ENOLCK;
-    return LockStatus::kUnavailable;
-  }
+LockAnswer MemoryWorkspace::Lock(const std::string& name, bool wait) {
+  if (const auto failing = failing_locks.find(name); failing != failing_locks.end())
+    throw IoError("cannot lock " + name, failing->second);
+  if (locks_unavailable) return {LockOutcome::kNoLocks, nullptr, ENOLCK};
   if (busy_locks.count(name) > 0) {
-    if (!wait) return LockStatus::kBusy;
+    if (!wait) return {LockOutcome::kBusy};
     calls.push_back("wait " + name);
     busy_locks.erase(name);  // the other conversion ends
   }
   calls.push_back("lock " + name);
-  *lock = std::make_unique<MemoryLock>(*this, name);
-  return LockStatus::kHeld;
+  return {LockOutcome::kHeld, std::make_unique<MemoryLock>(*this, name)};
 }
 
 }  // namespace turnconv

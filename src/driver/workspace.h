@@ -16,16 +16,8 @@
 
 namespace turnconv {
 
-/// kTooLarge: the file is larger than the reader's limit and was not read.
-enum class ReadStatus { kOk, kMissing, kFailed, kTooLarge };
-
 /// What a name leads to, its links followed.
 enum class FileKind { kMissing, kRegular, kDirectory, kSpecial };
-
-/// The outcome of asking for a lock: had, held by another conversion, not
-/// to be had on this file system (it has no locks), or failed (the lock
-/// file cannot be opened or locked for another reason).
-enum class LockStatus { kHeld, kBusy, kUnavailable, kFailed };
 
 /// Which file a name or an open file is, whatever path leads to it: the
 /// device and the file's number on it.
@@ -45,6 +37,18 @@ struct FileBytes {
 class FileLock {
  public:
   virtual ~FileLock() = default;
+};
+
+/// What asking for a lock gives when it does not fail: the lock, or none
+/// because another conversion holds it or because this file system has no
+/// locks at all (a run then goes on without one).
+enum class LockOutcome { kHeld, kBusy, kNoLocks };
+struct [[nodiscard]] LockAnswer {
+  LockOutcome outcome = LockOutcome::kBusy;
+  /// kHeld: the lock.
+  std::unique_ptr<FileLock> lock = nullptr;
+  /// kNoLocks: the error number with which the system said so.
+  int no_locks_error = 0;
 };
 
 /// A new file with a name of its own beside the file it is to replace.
@@ -86,23 +90,32 @@ class TargetFile : public Output {
   virtual void Sync() = 0;
 };
 
+/// Every failure of a workspace call, and of the files it hands out, is an
+/// IoError: a message that names the file and the error number the system
+/// gave. The target report is a byte sink that fails deep inside the
+/// sections' writes, where only an exception reaches the end of the run
+/// without every section passing a result up; the calls that read, lock,
+/// rename and flush fail the same way, so a caller catches one type, in one
+/// place or where it has words of its own for the failure (the map file
+/// that cannot be read, the lock file that is refused). What is no failure
+/// is a call's answer: a file that does not exist (none), a lock another
+/// conversion holds, a file system without locks.
 class Workspace {
  public:
   virtual ~Workspace() = default;
-  /// Reads a whole file. kMissing when it does not exist; kFailed (with
-  /// the error number) when it exists but cannot be read.
-  /// A file of more than `limit` bytes is kTooLarge and not read.
-  virtual ReadStatus ReadFile(const std::string& name, std::string* contents,
-                              int* error_number, std::size_t limit = SIZE_MAX) = 0;
-  /// Up to `size` of the first bytes of a regular file; kFailed for
-  /// anything else that exists.
-  virtual ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
-                               int* error_number) = 0;
+  /// Reads a whole file; none when it does not exist. A file of more than
+  /// `limit` bytes is not read: IoError with EFBIG, the system's own
+  /// number for a file too large.
+  virtual std::optional<std::string> ReadFile(const std::string& name,
+                                              std::size_t limit = SIZE_MAX) = 0;
+  /// Up to `size` of the first bytes of a regular file; none when it does
+  /// not exist, IoError for anything else that exists.
+  virtual std::optional<std::string> ReadStart(const std::string& name, std::size_t size) = 0;
   /// As ReadFile, but a workspace may hand out the file's bytes without
   /// copying them (a report is megabytes), and it opens the file once, so
   /// a pipe gives all it holds. The bytes must not change while they are
   /// kept.
-  virtual ReadStatus MapFile(const std::string& name, FileBytes* file, int* error_number);
+  virtual std::optional<FileBytes> MapFile(const std::string& name);
   /// Opens a regular file for writing, creating it when it is missing,
   /// without cutting it. Throws IoError.
   virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name) = 0;
@@ -116,7 +129,8 @@ class Workspace {
   /// `name` itself when it is no link. Throws IoError on a loop.
   virtual std::string FollowLinks(const std::string& name) = 0;
   /// The same text for two names exactly when writing through either would
-  /// write in one place, also for files that do not exist yet.
+  /// write in one place, also for files that do not exist yet. Throws
+  /// IoError where its links loop, as FollowLinks.
   virtual std::string Location(const std::string& name) = 0;
 
   /// A new, empty file of a name no other file has, beside `beside`, with
@@ -133,10 +147,9 @@ class Workspace {
   virtual void Remove(const std::string& name) = 0;
   /// Locks the file `name`, creating it empty when it is missing. With
   /// `wait`, waits for a lock that another conversion holds; without, gives
-  /// kBusy. kUnavailable (with the error number) where the file system
-  /// has no locks; kFailed (with the error number) for any other failure.
-  virtual LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
-                          int* error_number) = 0;
+  /// kBusy. Throws IoError when the lock file cannot be opened or locked
+  /// for any reason but a file system without locks.
+  virtual LockAnswer Lock(const std::string& name, bool wait) = 0;
 
   /// Replaces `name` as a whole and for good: the bytes go to a temporary
   /// file beside it with the permissions of `mode_of` (`name` when empty),
@@ -173,10 +186,9 @@ class MemoryWorkspace : public Workspace {
   /// the rest. None when empty.
   std::string failing_call;
 
-  ReadStatus ReadFile(const std::string& name, std::string* contents, int* error_number,
-                      std::size_t limit = SIZE_MAX) override;
-  ReadStatus ReadStart(const std::string& name, std::size_t size, std::string* contents,
-                       int* error_number) override;
+  std::optional<std::string> ReadFile(const std::string& name,
+                                      std::size_t limit = SIZE_MAX) override;
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t size) override;
   std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
@@ -188,8 +200,7 @@ class MemoryWorkspace : public Workspace {
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
-  LockStatus Lock(const std::string& name, bool wait, std::unique_ptr<FileLock>* lock,
-                  int* error_number) override;
+  LockAnswer Lock(const std::string& name, bool wait) override;
 
   /// Records a call; throws IoError with `message` when it is to fail.
   void Record(const std::string& call, const std::string& message);
