@@ -431,86 +431,107 @@ StopPlace PlaceOf(const ReportRequest& request, Run* run) {
   return place;
 }
 
+// What one conversion holds while it runs.
+struct Conversion {
+  std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
+  std::unique_ptr<Run> run;
+  std::unique_ptr<TargetFile> target;
+  bool catalogue_ready = false;  // a saving stop has a catalogue to save
+};
+
+// The conversion from the report to the finish; its stops, refusals and
+// failures are thrown.
+int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
+            std::istream& input, const ConversionOptions& options, Conversion* c) {
+  const bool quiet = request.quiet;
+  const std::string& source_name = request.source_name;
+  FileBytes report = ReadReport(request, workspace, console);
+  const std::string_view report_bytes = report.bytes;
+  c->run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
+                                 input);
+  Run& run = *c->run;
+  run.random_seed = options.random_seed;
+  run.progress.SetQuiet(quiet);
+  run.galaxy_view = options.galaxy_view;
+  // Before the header is looked for: a report quoted by a mail reply has
+  // no header line the converter knows, and must be told from one that
+  // is no report at all.
+  if (!request.force)
+    if (auto damage = FindReportDamage(report_bytes))
+      throw Refusal(DamageMessage(source_name, *damage));
+  FindHeader(run, report_bytes);
+
+  const std::string target_name = NameTheTarget(request, run, workspace);
+  c->game = std::make_unique<GameFiles>(workspace, run.header.game_name, run.MapFileName());
+  GameFiles& game = *c->game;
+  RefuseGameFiles(game, workspace, source_name, target_name);
+  if (ConsoleIsAGameFile(game, console, options)) return 1;
+  console.Flush();
+  if (!request.force) RefuseTargetByName(workspace, target_name, run.header.game_name);
+
+  // Other conversions of the game wait from here until the run ends, so
+  // that each reads the map the one before it wrote.
+  game.Lock(console, quiet);
+  std::string map_bytes;
+  const bool map_read = ReadTheMap(game, &map_bytes);
+  run.SetMapStore(&game);
+  c->catalogue_ready = true;
+  if (map_read) {
+    LoadPlanets(run, map_bytes);
+  } else {
+    SayMapBesideReport(workspace, console, source_name, game, run.MapFileName());
+    SurveyPlanets(run);
+  }
+
+  // The target is opened before the map is saved and cut only after it:
+  // a run that cannot make its target leaves the map, its backup and the
+  // old target as they were.
+  c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request.force);
+  run.target.SetTarget(c->target.get());
+  run.source.Rewind();
+  RunSections(run);
+
+  // On the disk before the run says it is done.
+  c->target->Sync();
+  c->target->Close();
+  run.SaveMap();
+  if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(run);
+  if (!quiet) SayTheEnd(console, run, target_name);
+  console.Flush();
+  return 0;
+}
+
+// A stop's texts and what went wrong; the target kept as far as it was
+// written, the catalogue saved where the stop's code says so.
+int EndOnStop(const StopRun& stop, const ReportRequest& request, Output& console,
+              const ConversionOptions& options, Conversion& c) {
+  if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
+  try {
+    for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
+    const std::string explanation = StopExplanation(stop, PlaceOf(request, c.run.get()));
+    if (!explanation.empty()) SayLine(console, explanation);
+    if (c.target) c.target->Close();
+    if (c.catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) c.run->SaveMap();
+    if (c.catalogue_ready && options.galaxy_view != nullptr)
+      options.galaxy_view->TakeCatalogue(*c.run);
+  } catch (const IoError& error) {
+    SayIoError(console, error);
+    console.Flush();
+    return 1;
+  }
+  console.Flush();
+  return StopExitStatus(stop.code);
+}
+
 }  // namespace
 
 int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& console,
                   std::istream& input, const ConversionOptions& options) {
-  const bool quiet = request.quiet;
-  std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
-  std::unique_ptr<Run> run;
-  std::unique_ptr<TargetFile> target;
-  bool catalogue_ready = false;
+  Conversion c;
   try {
-    const std::string& source_name = request.source_name;
-    FileBytes report = ReadReport(request, workspace, console);
-    const std::string_view report_bytes = report.bytes;
-    run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
-                                input);
-    run->random_seed = options.random_seed;
-    run->progress.SetQuiet(quiet);
-    run->galaxy_view = options.galaxy_view;
-    // Before the header is looked for: a report quoted by a mail reply has
-    // no header line the converter knows, and must be told from one that
-    // is no report at all.
-    if (!request.force)
-      if (auto damage = FindReportDamage(report_bytes))
-        throw Refusal(DamageMessage(source_name, *damage));
-    FindHeader(*run, report_bytes);
-
-    const std::string target_name = NameTheTarget(request, *run, workspace);
-    game = std::make_unique<GameFiles>(workspace, run->header.game_name, run->MapFileName());
-    RefuseGameFiles(*game, workspace, source_name, target_name);
-    if (ConsoleIsAGameFile(*game, console, options)) return 1;
-    console.Flush();
-    if (!request.force) RefuseTargetByName(workspace, target_name, run->header.game_name);
-
-    // Other conversions of the game wait from here until the run ends, so
-    // that each reads the map the one before it wrote.
-    game->Lock(console, quiet);
-    std::string map_bytes;
-    const bool map_read = ReadTheMap(*game, &map_bytes);
-    run->SetMapStore(game.get());
-    catalogue_ready = true;  // from here a saving stop has a catalogue to save
-    if (map_read) {
-      LoadPlanets(*run, map_bytes);
-    } else {
-      SayMapBesideReport(workspace, console, source_name, *game, run->MapFileName());
-      SurveyPlanets(*run);
-    }
-
-    // The target is opened before the map is saved and cut only after it:
-    // a run that cannot make its target leaves the map, its backup and the
-    // old target as they were.
-    target = OpenTargetAndSaveMap(*run, *game, workspace, target_name, request.force);
-    run->target.SetTarget(target.get());
-    run->source.Rewind();
-    RunSections(*run);
-
-    // On the disk before the run says it is done.
-    target->Sync();
-    target->Close();
-    run->SaveMap();
-    if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(*run);
-    if (!quiet) SayTheEnd(console, *run, target_name);
-    console.Flush();
-    return 0;
+    return Convert(request, workspace, console, input, options, &c);
   } catch (const StopRun& stop) {
-    if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
-    try {
-      for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
-      const std::string explanation = StopExplanation(stop, PlaceOf(request, run.get()));
-      if (!explanation.empty()) SayLine(console, explanation);
-      if (target) target->Close();
-      if (catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) run->SaveMap();
-      if (catalogue_ready && options.galaxy_view != nullptr)
-        options.galaxy_view->TakeCatalogue(*run);
-    } catch (const IoError& error) {
-      SayIoError(console, error);
-      console.Flush();
-      return 1;
-    }
-    console.Flush();
-    return StopExitStatus(stop.code);
+    return EndOnStop(stop, request, console, options, c);
   } catch (const Refusal& refusal) {
     SayLine(console, refusal.message());
     console.Flush();
@@ -521,8 +542,8 @@ int ConvertReport(const ReportRequest& request, Workspace& workspace, Output& co
     return 1;
   } catch (const std::bad_alloc&) {
     // Nothing is saved: the map file keeps what was last written whole.
-    run.reset();
-    target.reset();
+    c.run.reset();
+    c.target.reset();
     SayLine(console, "Out of memory: the conversion stopped; the map file keeps what was last "
                      "written to it");
     console.Flush();

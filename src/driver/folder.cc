@@ -86,19 +86,12 @@ std::optional<FileBytes> ReadNamedFile(const std::string& name, Workspace& works
   return std::nullopt;
 }
 
-}  // namespace
-
-int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
-                  Workspace& workspace, Output& console, std::istream& input,
-                  const ConversionOptions& options) {
-  if (files.empty()) {
-    for (const std::string& line : StopMessage(1)) SayLine(console, line);
-    SayLine(console, StopExplanation(StopRun{1}, {}));
-    console.Flush();
-    return StopExitStatus(1);
-  }
-  bool failed = false;
-  // Every game's reports, by game name; each game's in turn order.
+// Every game's Trevalor reports among `files`, by game name; every other
+// file passed over with a line. `failed` is set for a file that cannot be
+// read.
+std::map<std::string, std::vector<FoundReport>> GatherReports(
+    const std::vector<std::string>& files, bool quiet, Workspace& workspace, Output& console,
+    bool* failed) {
   std::map<std::string, std::vector<FoundReport>> games;
   for (const std::string& name : files) {
     if (workspace.Kind(name) == FileKind::kDirectory) {
@@ -107,7 +100,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
     }
     const std::optional<FileBytes> file = ReadNamedFile(name, workspace, console);
     if (!file) {
-      failed = true;
+      *failed = true;
       continue;
     }
     std::string repaired;
@@ -121,21 +114,15 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
     }
     games[report.header.game_name].push_back(std::move(report));
   }
+  return games;
+}
 
-  // Not one line into a game's own files, whatever comes next.
-  for (const auto& [game, reports] : games) {
-    try {
-      GameFiles game_files(workspace, game, game + ".map");
-      if (ConsoleIsAGameFile(game_files, console, options)) return 1;
-    } catch (const IoError&) {
-      // Links that loop: the game's own conversion says so.
-    }
-  }
-
-  // Two different reports of one turn: which is right is the player's to
-  // say, before anything is written.
-  std::size_t total = 0;
-  for (auto& [game, reports] : games) {
+// Sorts each game's reports by turn and keeps one report a turn; false,
+// having said so, when two different reports share a turn: which is right
+// is the player's to say, before anything is written.
+bool OneReportEachTurn(std::map<std::string, std::vector<FoundReport>>* games, bool quiet,
+                       Output& console) {
+  for (auto& [game, reports] : *games) {
     std::stable_sort(reports.begin(), reports.end(), [](const FoundReport& a, const FoundReport& b) {
       return a.header.turn_number < b.header.turn_number;
     });
@@ -146,8 +133,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
           SayLine(console, kept.back().name + " and " + report.name + " are two different "
                            "reports of " + TurnOf(report) + "; keep the right one and run "
                            "again. Nothing was written.");
-          console.Flush();
-          return 1;
+          return false;
         }
         if (!quiet) SayLine(console, "Passed over " + report.name + ": the same as " +
                                          kept.back().name);
@@ -156,9 +142,41 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
       kept.push_back(std::move(report));
     }
     reports = std::move(kept);
-    total += reports.size();
+  }
+  return true;
+}
+
+}  // namespace
+
+int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
+                  Workspace& workspace, Output& console, std::istream& input,
+                  const ConversionOptions& options) {
+  if (files.empty()) {
+    for (const std::string& line : StopMessage(1)) SayLine(console, line);
+    SayLine(console, StopExplanation(StopRun{1}, {}));
+    console.Flush();
+    return StopExitStatus(1);
+  }
+  bool failed = false;
+  std::map<std::string, std::vector<FoundReport>> games =
+      GatherReports(files, quiet, workspace, console, &failed);
+
+  // Not one line into a game's own files, whatever comes next.
+  for (const auto& [game, reports] : games) {
+    try {
+      GameFiles game_files(workspace, game, game + ".map");
+      if (ConsoleIsAGameFile(game_files, console, options)) return 1;
+    } catch (const IoError&) {
+      // Links that loop: the game's own conversion says so.
+    }
+  }
+  if (!OneReportEachTurn(&games, quiet, console)) {
+    console.Flush();
+    return 1;
   }
 
+  std::size_t total = 0;
+  for (const auto& [game, reports] : games) total += reports.size();
   std::size_t done = 0;
   for (auto& [game, reports] : games) {
     for (std::size_t i = 0; i < reports.size(); ++i) {
