@@ -9,10 +9,10 @@
 #include <new>
 #include <optional>
 
-#include "driver/command_line.h"
-#include "sections/run.h"
 #include "base/stop.h"
+#include "driver/command_line.h"
 #include "sections/report_damage.h"
+#include "sections/run.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"

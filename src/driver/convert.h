@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/output.h"
+#include "driver/game_files.h"
+#include "driver/workspace.h"
 #include "sections/galaxy_view.h"
 #include "sections/section_context.h"
-#include "driver/game_files.h"
-#include "base/output.h"
-#include "driver/workspace.h"
 
 namespace turnconv {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/disk_workspace.h"
 #include "base/stop.h"
+#include "driver/disk_workspace.h"
 
 namespace turnconv {
 

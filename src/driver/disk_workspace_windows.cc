@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/disk_workspace.h"
 #include "base/stop.h"
+#include "driver/disk_workspace.h"
 #include "driver/windows_names.h"
 
 namespace turnconv {

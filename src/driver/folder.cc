@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "driver/convert.h"
 #include "driver/game_files.h"
-#include "base/stop.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
 #include "text/report_repair.h"

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "catalogue/catalogue.h"
 #include "base/stop.h"
+#include "catalogue/catalogue.h"
 
 namespace turnconv {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/output.h"
-#include "sections/run.h"
 #include "driver/workspace.h"
+#include "sections/run.h"
 
 namespace turnconv {
 

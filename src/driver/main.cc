@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "driver/command_line.h"
 #include "driver/convert.h"
 #include "driver/disk_workspace.h"
-#include "base/stop.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
