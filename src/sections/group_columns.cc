@@ -14,18 +14,7 @@ bool IsPositive(Real6 x) { return !x.IsZero() && !x.IsNegative(); }
 
 }  // namespace
 
-Real6 PartsBalance(Real6 mass, std::span<const ShipPart> parts) {
-  // Most masses lie from 1 to 2^30 with parts of at most twice the mass.
-  // Every step is then a whole multiple of the mass's last bit (2^-39 to
-  // 2^-10) no larger than the mass: 40 bits hold it, so storing a step
-  // changes nothing, and the parts (whole and half units below 2^33) are
-  // summed and taken away at once, exactly, in a double.
-  const double m = mass.ToDouble();
-  if (m >= 1.0 && m < 0x1p30) {
-    double taken = 0.0;
-    for (const ShipPart& part : parts) taken += 1.0 + 0.5 * static_cast<double>(part.further_guns);
-    if (taken <= 2.0 * m) return Real6::FromExactDouble(m - taken);
-  }
+Real6 StoredPartsBalance(Real6 mass, std::span<const ShipPart> parts) {
   Extended rest = mass.ToExtended();
   for (const ShipPart& part : parts)
     rest = Round6((rest - 1) - Extended(part.further_guns) / 2);

@@ -26,10 +26,26 @@ struct ShipPart {
   std::int32_t further_guns = 0;
 };
 
+/// PartsBalance step by step: every part taken away at 64 bits and the
+/// balance stored.
+Real6 StoredPartsBalance(Real6 mass, std::span<const ShipPart> parts);
+
 /// What `parts` leave of `mass`, taken away one after the other with the
 /// balance stored as a Real6 after every step, as the game's tables do:
 /// the rule behind a group's cargo column and a rebuilt ship type's hold.
-Real6 PartsBalance(Real6 mass, std::span<const ShipPart> parts);
+inline Real6 PartsBalance(Real6 mass, std::span<const ShipPart> parts) {
+  // Most masses lie from 1 to 2^30 with parts of at most twice the mass.
+  // Every step is then a whole multiple of the mass's last bit (2^-39 to
+  // 2^-10) no larger than the mass: 40 bits hold it, so storing a step
+  // changes nothing, and the parts (whole and half units below 2^33) are
+  // summed and taken away at once, exactly, in a double. Reports hold a
+  // group line by the ten thousand: this is inline.
+  const double m = mass.ToDouble();
+  double taken = 0.0;
+  for (const ShipPart& part : parts) taken += 1.0 + 0.5 * static_cast<double>(part.further_guns);
+  if (m >= 1.0 && m < 0x1p30 && taken <= 2.0 * m) return Real6::FromExactDouble(m - taken);
+  return StoredPartsBalance(mass, parts);
+}
 
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
 void PutCargoColumns(const GroupColumns& columns, LineBuffer* line);

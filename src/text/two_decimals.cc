@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/fast_reals.h"
+#include "text/line_buffer.h"
 
 namespace turnconv {
 
@@ -37,33 +38,49 @@ Wide TenTo(int exponent) {
   return power;
 }
 
-// The `n` last digits of `value`, with leading zeros, two at a time.
-char* PutDigits(std::uint64_t value, int n, char* out) {
-  char* p = out + n;
-  while (p - out >= 2) {
+// The sign, the whole units and the two decimals of `hundredths`: written
+// backwards, two digits at a time, then moved in place in one short copy.
+inline char* PutHundredths(bool negative, std::uint64_t hundredths, char* out) {
+  char buffer[32];
+  char* p = buffer + sizeof buffer;
+  std::uint64_t whole = hundredths / 100;
+  p -= 2;
+  std::memcpy(p, kTwoDigits + 2 * (hundredths % 100), 2);
+  *--p = '.';
+  while (whole >= 10) {
     p -= 2;
-    std::memcpy(p, kTwoDigits + 2 * (value % 100), 2);
-    value /= 100;
+    std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
+    whole /= 100;
   }
-  if (p > out) *--p = static_cast<char>('0' + value % 10);
+  if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
+  if (negative) *--p = '-';
+  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
+  CopyShort(out, p, length);
+  return out + length;
+}
+
+// The `n` last digits of `value`, with leading zeros.
+char* PutDigits(std::uint64_t value, int n, char* out) {
+  for (int i = n - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
   return out + n;
 }
 
-char* PutTwoDecimals(bool negative, Wide whole, std::uint64_t cents, char* out) {
+// A whole number past what the hundredths of a 64-bit integer hold.
+char* PutLargeWhole(bool negative, Wide whole, char* out) {
   if (negative) *out++ = '-';
-  if (whole >> 64 == 0) {
-    const auto small = static_cast<std::uint64_t>(whole);
-    out = PutDigits(small, DecimalDigits(small), out);
-  } else {
-    // Above 2^64: the digits above the last 19, then those 19.
-    const auto high = static_cast<std::uint64_t>(whole / kPowersOfTen[19]);
-    const auto low = static_cast<std::uint64_t>(whole % kPowersOfTen[19]);
+  const auto high = static_cast<std::uint64_t>(whole / kPowersOfTen[19]);
+  const auto low = static_cast<std::uint64_t>(whole % kPowersOfTen[19]);
+  if (high > 0) {
     out = PutDigits(high, DecimalDigits(high), out);
     out = PutDigits(low, 19, out);
+  } else {
+    out = PutDigits(low, DecimalDigits(low), out);
   }
-  *out++ = '.';
-  std::memcpy(out, kTwoDigits + 2 * cents, 2);
-  return out + 2;
+  std::memcpy(out, ".00", 3);
+  return out + 3;
 }
 
 // The hundredths of |x| straight from its bits, for |x| from 2^-24 to 2^39.
@@ -140,17 +157,26 @@ void ExactTwoDecimals(Real6 x, Wide* whole, std::uint64_t* cents) {
   *cents = hundredths % 100;
 }
 
-}  // namespace
-
-char* TwoDecimalChars(Real6 x, char* out) {
+// The text of the values the quick step leaves, kept out of its way.
+[[gnu::noinline]] char* ExactTwoDecimalChars(Real6 x, char* out) {
   const bool negative = !x.IsZero() && x.IsNegative();
-  std::uint64_t hundredths = 0;
-  if (QuickHundredths(x, &hundredths))
-    return PutTwoDecimals(negative, hundredths / 100, hundredths % 100, out);
   Wide whole = 0;
   std::uint64_t cents = 0;
   ExactTwoDecimals(x, &whole, &cents);
-  return PutTwoDecimals(negative, whole, cents, out);
+  // Below 10^17 whole units the hundredths fit 64 bits; past that the
+  // value is a whole number.
+  if (whole < kPowersOfTen[17])
+    return PutHundredths(negative, static_cast<std::uint64_t>(whole) * 100 + cents, out);
+  return PutLargeWhole(negative, whole, out);
+}
+
+}  // namespace
+
+char* TwoDecimalChars(Real6 x, char* out) {
+  std::uint64_t hundredths = 0;
+  if (QuickHundredths(x, &hundredths))
+    return PutHundredths(!x.IsZero() && x.IsNegative(), hundredths, out);
+  return ExactTwoDecimalChars(x, out);
 }
 
 std::string TwoDecimalText(Real6 x) {
