@@ -85,10 +85,14 @@
     }
   }
   const heapBytes = (pointer, size) => HEAPU8.slice(pointer, pointer + size);
-  const heapJson = (pointer) => {
+  // The converter's JSON is ASCII (it writes every other byte as \u00XX),
+  // which the UTF-8 decoder reads as it is, and at once.
+  const ascii = new TextDecoder();
+  const heapJson = (pointer, size) => {
     let end = pointer;
-    while (HEAPU8[end] !== 0) end++;
-    return JSON.parse(bytesToText(HEAPU8.subarray(pointer, end)));
+    if (size !== undefined) end += size;
+    else while (HEAPU8[end] !== 0) end++;
+    return JSON.parse(ascii.decode(HEAPU8.subarray(pointer, end)));
   };
 
   // A game's map file as downloaded. Browsers change some file names (a
@@ -417,9 +421,15 @@
     }
     const status = withBytes([reportName, utf8.encode(target || ''), utf8.encode(reply)],
                              _PageConvert);
-    const consoleText = bytesToText(heapBytes(_PageConsole(), _PageConsoleSize()))
+    const consoleAt = _PageConsole();
+    const consoleText = bytesToText(HEAPU8.subarray(consoleAt, consoleAt + _PageConsoleSize()))
                           .replace(/\r\n/g, '\n');
-    const galaxy = heapJson(_PageGalaxy());
+    const galaxy = heapJson(_PageGalaxy(), _PageGalaxySize());
+    // Its positions and distances, kept apart as doubles.
+    const numbers = HEAPF64.subarray(_PageGalaxyNumbers() >> 3);
+    let k = 0;
+    for (const p of galaxy.planets) { p.x = numbers[k++]; p.y = numbers[k++]; }
+    for (const g of galaxy.groups) g.distance = numbers[k++];
     let map = null;
     const produced = [];
     for (let i = 0; i < _PageFileCount(); i++) {
