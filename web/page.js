@@ -95,6 +95,22 @@
     return JSON.parse(ascii.decode(HEAPU8.subarray(pointer, end)));
   };
 
+  // The files of the last run, which stay in the converter's memory until
+  // the next run: each is copied out when its bytes are first asked for,
+  // and all of them before the next run and once the batch is drawn. A
+  // converted report is megabytes that the picture need not wait for.
+  let leftInMemory = [];
+  function fileInMemory(name, pointer, size) {
+    let bytes = null;
+    const file = { name, get bytes() { return bytes || (bytes = heapBytes(pointer, size)); } };
+    leftInMemory.push(file);
+    return file;
+  }
+  function copyFilesOut() {
+    for (const file of leftInMemory) void file.bytes;
+    leftInMemory = [];
+  }
+
   // A game's map file as downloaded. Browsers change some file names (a
   // leading dot dropped, '/' ':' '*' '?' '"' '<' '>' '|' '~' and control
   // characters replaced, device names of Windows renamed), so those bytes
@@ -408,6 +424,7 @@
   // `withMap`; gives what it said and left.
   function runConverter(report, target, reply, withMap) {
     const game = report.header.found ? report.header.game : null;
+    copyFilesOut();
     _PageClearFiles();
     const reportName = utf8.encode(report.name);
     withBytes([reportName, report.bytes], _PagePutFile);
@@ -440,7 +457,7 @@
         map = heapBytes(_PageFileBytes(i), _PageFileSize(i));
       } else if (name !== report.name && !(game !== null && raw.startsWith(game + '.map'))) {
         // (The map's backup and lock stay behind: the page keeps the map itself.)
-        produced.push({ name, bytes: heapBytes(_PageFileBytes(i), _PageFileSize(i)) });
+        produced.push(fileInMemory(name, _PageFileBytes(i), _PageFileSize(i)));
       }
     }
     return { status, consoleText, galaxy, map, mapBefore, produced };
@@ -637,6 +654,7 @@
       (queue.length ? ' ' + queue.length + ' report(s) wait for the next batch.' : '');
     document.body.dataset.flowMs = took.toFixed(1);
     document.body.dataset.conversions = String(Number(document.body.dataset.conversions || 0) + 1);
+    setTimeout(copyFilesOut, 0);
   }
 
   // One ZIP of the batch's reports and maps, under the command line's names.
