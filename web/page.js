@@ -936,6 +936,9 @@
       ctx.lineWidth = 3;
       for (const l of labels) { ctx.strokeText(l.text, l.x, l.y); ctx.fillText(l.text, l.x, l.y); }
     }
+    // The overlay first, while the layout measured above still holds: the
+    // caption's new text would have it measured again.
+    drawHot();
     canvas.dataset.view = [view.x, view.y, view.w, MARGIN].join(' ');
     const counts = shown.galaxy.planets.length + ' planets, galaxy size ' + size;
     $('caption').textContent = counts + (view.w < size ? ' (zoomed in)' : '') + '. ' +
@@ -943,7 +946,6 @@
       'Point at a planet for its name; the wheel or + and \u2212 zoom, dragging moves, ' +
       'a double click shows the whole galaxy.';
     $('caption').dataset.labels = labels ? 'shown' : 'hidden';
-    drawHot();
   }
 
   // The planet pointed at: outlined, its incoming groups' rings bright,
