@@ -85,11 +85,31 @@
     }
   }
   const heapBytes = (pointer, size) => HEAPU8.slice(pointer, pointer + size);
-  const heapJson = (pointer) => {
+  // The converter's JSON is ASCII (it writes every other byte as \u00XX),
+  // which the UTF-8 decoder reads as it is, and at once.
+  const ascii = new TextDecoder();
+  const heapJson = (pointer, size) => {
     let end = pointer;
-    while (HEAPU8[end] !== 0) end++;
-    return JSON.parse(bytesToText(HEAPU8.subarray(pointer, end)));
+    if (size !== undefined) end += size;
+    else while (HEAPU8[end] !== 0) end++;
+    return JSON.parse(ascii.decode(HEAPU8.subarray(pointer, end)));
   };
+
+  // The files of the last run, which stay in the converter's memory until
+  // the next run: each is copied out when its bytes are first asked for,
+  // and all of them before the next run and once the batch is drawn. A
+  // converted report is megabytes that the picture need not wait for.
+  let leftInMemory = [];
+  function fileInMemory(name, pointer, size) {
+    let bytes = null;
+    const file = { name, get bytes() { return bytes || (bytes = heapBytes(pointer, size)); } };
+    leftInMemory.push(file);
+    return file;
+  }
+  function copyFilesOut() {
+    for (const file of leftInMemory) void file.bytes;
+    leftInMemory = [];
+  }
 
   // A game's map file as downloaded. Browsers change some file names (a
   // leading dot dropped, '/' ':' '*' '?' '"' '<' '>' '|' '~' and control
@@ -404,6 +424,7 @@
   // `withMap`; gives what it said and left.
   function runConverter(report, target, reply, withMap) {
     const game = report.header.found ? report.header.game : null;
+    copyFilesOut();
     _PageClearFiles();
     const reportName = utf8.encode(report.name);
     withBytes([reportName, report.bytes], _PagePutFile);
@@ -417,9 +438,15 @@
     }
     const status = withBytes([reportName, utf8.encode(target || ''), utf8.encode(reply)],
                              _PageConvert);
-    const consoleText = bytesToText(heapBytes(_PageConsole(), _PageConsoleSize()))
+    const consoleAt = _PageConsole();
+    const consoleText = bytesToText(HEAPU8.subarray(consoleAt, consoleAt + _PageConsoleSize()))
                           .replace(/\r\n/g, '\n');
-    const galaxy = heapJson(_PageGalaxy());
+    const galaxy = heapJson(_PageGalaxy(), _PageGalaxySize());
+    // Its positions and distances, kept apart as doubles.
+    const numbers = HEAPF64.subarray(_PageGalaxyNumbers() >> 3);
+    let k = 0;
+    for (const p of galaxy.planets) { p.x = numbers[k++]; p.y = numbers[k++]; }
+    for (const g of galaxy.groups) g.distance = numbers[k++];
     let map = null;
     const produced = [];
     for (let i = 0; i < _PageFileCount(); i++) {
@@ -430,7 +457,7 @@
         map = heapBytes(_PageFileBytes(i), _PageFileSize(i));
       } else if (name !== report.name && !(game !== null && raw.startsWith(game + '.map'))) {
         // (The map's backup and lock stay behind: the page keeps the map itself.)
-        produced.push({ name, bytes: heapBytes(_PageFileBytes(i), _PageFileSize(i)) });
+        produced.push(fileInMemory(name, _PageFileBytes(i), _PageFileSize(i)));
       }
     }
     return { status, consoleText, galaxy, map, mapBefore, produced };
@@ -627,6 +654,7 @@
       (queue.length ? ' ' + queue.length + ' report(s) wait for the next batch.' : '');
     document.body.dataset.flowMs = took.toFixed(1);
     document.body.dataset.conversions = String(Number(document.body.dataset.conversions || 0) + 1);
+    setTimeout(copyFilesOut, 0);
   }
 
   // One ZIP of the batch's reports and maps, under the command line's names.
@@ -908,6 +936,9 @@
       ctx.lineWidth = 3;
       for (const l of labels) { ctx.strokeText(l.text, l.x, l.y); ctx.fillText(l.text, l.x, l.y); }
     }
+    // The overlay first, while the layout measured above still holds: the
+    // caption's new text would have it measured again.
+    drawHot();
     canvas.dataset.view = [view.x, view.y, view.w, MARGIN].join(' ');
     const counts = shown.galaxy.planets.length + ' planets, galaxy size ' + size;
     $('caption').textContent = counts + (view.w < size ? ' (zoomed in)' : '') + '. ' +
@@ -915,7 +946,6 @@
       'Point at a planet for its name; the wheel or + and \u2212 zoom, dragging moves, ' +
       'a double click shows the whole galaxy.';
     $('caption').dataset.labels = labels ? 'shown' : 'hidden';
-    drawHot();
   }
 
   // The planet pointed at: outlined, its incoming groups' rings bright,

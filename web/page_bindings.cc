@@ -2,7 +2,8 @@
 // memory. The page hands in the report and the maps it keeps, runs one
 // conversion, and takes the console text, the files and the galaxy back.
 // Texts cross as bytes (pointer and length); names of the galaxy as JSON
-// whose strings hold one character per byte.
+// whose strings hold one character per byte, its positions and distances
+// as the doubles themselves.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct Session {
   turnconv::MemoryWorkspace workspace;
   std::string console;
   std::string galaxy;  // JSON
+  // The galaxy's x and y of every planet, then the distance of every group.
+  std::vector<double> galaxy_numbers;
   std::string header;  // JSON
   std::vector<std::string> names;  // files of the workspace, in order
 };
@@ -51,13 +54,6 @@ void AppendJsonText(std::string_view text, std::string* out) {
   *out += '"';
 }
 
-void AppendNumber(double value, std::string* out) {
-  std::ostringstream text;
-  text.precision(17);
-  text << value;
-  *out += text.str();
-}
-
 const char* KindName(turnconv::PlanetKind kind) {
   switch (kind) {
     case turnconv::PlanetKind::kOwn: return "own";
@@ -69,7 +65,13 @@ const char* KindName(turnconv::PlanetKind kind) {
   return "unseen";
 }
 
-std::string GalaxyJson(const turnconv::GalaxyView& view) {
+// The galaxy as JSON without its doubles, which go to `numbers`: a thousand
+// planets and thousands of groups in space written as decimal text took
+// longer than the rest of the JSON many times over, and the page would
+// only read them back.
+std::string GalaxyJson(const turnconv::GalaxyView& view, std::vector<double>* numbers) {
+  numbers->clear();
+  numbers->reserve(2 * view.planets.size() + view.groups.size());
   std::string out = "{\"game\":";
   AppendJsonText(view.game_name, &out);
   out += ",\"race\":";
@@ -81,10 +83,9 @@ std::string GalaxyJson(const turnconv::GalaxyView& view) {
   for (std::size_t i = 0; i < view.planets.size(); ++i) {
     const turnconv::ViewPlanet& p = view.planets[i];
     if (i > 0) out += ',';
-    out += "{\"n\":" + std::to_string(p.number) + ",\"x\":";
-    AppendNumber(p.x, &out);
-    out += ",\"y\":";
-    AppendNumber(p.y, &out);
+    out += "{\"n\":" + std::to_string(p.number);
+    numbers->push_back(p.x);
+    numbers->push_back(p.y);
     out += ",\"name\":";
     AppendJsonText(p.name, &out);
     out += ",\"kind\":\"";
@@ -101,8 +102,8 @@ std::string GalaxyJson(const turnconv::GalaxyView& view) {
     AppendJsonText(g.group, &out);
     out += ",\"to\":";
     AppendJsonText(g.destination, &out);
-    out += ",\"toNumber\":" + std::to_string(g.destination_number) + ",\"distance\":";
-    AppendNumber(g.distance, &out);
+    out += ",\"toNumber\":" + std::to_string(g.destination_number);
+    numbers->push_back(g.distance);
     out += '}';
   }
   out += "]}";
@@ -190,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE int PageConvert(const char* report, int report_size, const 
   if (target_size > 0) args.emplace_back(target, static_cast<std::size_t>(target_size));
   const int status = turnconv::RunConversion(args, s.workspace, console, input, options);
   s.console = console.text();
-  s.galaxy = GalaxyJson(view);
+  s.galaxy = GalaxyJson(view, &s.galaxy_numbers);
   s.names.clear();
   for (const auto& [name, bytes] : s.workspace.files) s.names.push_back(name);
   return status;
@@ -202,8 +203,16 @@ EMSCRIPTEN_KEEPALIVE int PageConsoleSize() {
   return static_cast<int>(TheSession().console.size());
 }
 
-/// The galaxy of the last conversion as JSON.
-EMSCRIPTEN_KEEPALIVE const char* PageGalaxy() { return TheSession().galaxy.c_str(); }
+/// The galaxy of the last conversion: JSON (ASCII only) of its size in
+/// bytes, and its doubles: x and y of each planet in turn, then each
+/// group's distance.
+EMSCRIPTEN_KEEPALIVE const char* PageGalaxy() { return TheSession().galaxy.data(); }
+EMSCRIPTEN_KEEPALIVE int PageGalaxySize() {
+  return static_cast<int>(TheSession().galaxy.size());
+}
+EMSCRIPTEN_KEEPALIVE const double* PageGalaxyNumbers() {
+  return TheSession().galaxy_numbers.data();
+}
 
 /// The workspace's files after the last conversion: how many, and each
 /// one's name and bytes.

@@ -1,18 +1,20 @@
 #!/usr/bin/python3
-"""The page in headless Chromium, opened from file://: converts the example
-game's two turns (chosen in the wrong order), choosing another report while
-the galaxy size is asked, and compares the ZIP of the batch, the downloaded
-map and the reports with examples/expected/; lists the galaxy's planets and
-points at one; loads a map downloaded twice, one with bytes after its last
-record and ones whose names a browser changed; refuses a file that is not a
-report and one that is not a map, and the names the command line refuses
-before the galaxy size, before it; feeds a report whose names are markup to
-check that none of it runs; looks at narrow and wide windows. Then converts
-large generated reports, reports that stop midway and reports named like
-their game's files both in the page and with the command-line program, and
-compares the console texts, the reports and the maps byte for byte; times
-the largest report against the program on one core, and the drawing of 1000
-planets and 20,000 groups. Screenshots are left in the build directory.
+"""The page in headless Chromium, opened from file://: first in a browser
+whose WebAssembly refuses the converter, which is told why; then converts
+the example game's two turns (chosen in the wrong order), choosing another
+report while the galaxy size is asked, and compares the ZIP of the batch,
+the downloaded map and the reports with examples/expected/; lists the
+galaxy's planets and points at one; loads a map downloaded twice, one with
+bytes after its last record and ones whose names a browser changed; refuses
+a file that is not a report and one that is not a map, and the names the
+command line refuses before the galaxy size, before it; feeds a report whose
+names are markup to check that none of it runs; looks at narrow and wide
+windows. Then converts large generated reports, reports that stop midway and
+reports named like their game's files both in the page and with the
+command-line program, and compares the console texts, the reports and the
+maps byte for byte; times the largest report against the program on one
+core, and the drawing of 1000 planets and 20,000 groups. Screenshots are
+left in the build directory.
 
 Usage: test_page.py <page.html> <repository> <build directory> <turnconv>
 """
@@ -713,6 +715,25 @@ def crowded_picture(driver, scratch):
     return shots
 
 
+def browser_without_the_converter(driver):
+    """A browser whose WebAssembly refuses the converter (one without
+    128-bit vectors) gets a word on the status line, not a page that loads
+    for ever."""
+    script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+        "WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError("
+        "'invalid value type'));")})
+    try:
+        driver.get("file://" + PAGE)
+        status = driver.find_element(By.ID, "status")
+        wait_for(driver, lambda: "cannot run the converter" in status.text, "the refusal is told")
+        check("128-bit vectors" in status.text and
+              driver.execute_script("return document.body.dataset.ready") is None,
+              "a browser that refuses the converter is told why: " + status.text)
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                               {"identifier": script["identifier"]})
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="turnconv-page-")
     downloads = os.path.join(scratch, "downloads")
@@ -721,6 +742,8 @@ def main():
     started = time.time()
     shots = []
     try:
+        browser_without_the_converter(driver)
+        started = time.time()
         driver.get("file://" + PAGE)
         wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
                  "the page loads its converter")

@@ -120,7 +120,7 @@ NameCompleter::NameCompleter(std::vector<std::string> names) : names_(std::move(
       by_third_character_[static_cast<unsigned char>(names_[n][2])].push_back(static_cast<int>(n));
 }
 
-int NameCompleter::Find(std::string_view text) const {
+int NameCompleter::Find(std::string_view text) const noexcept {
   if (text.empty()) return static_cast<int>(names_.size()) - 1;
   for (const int n : by_third_character_[static_cast<unsigned char>(text[0])]) {
     const std::string& name = names_[static_cast<std::size_t>(n)];

@@ -31,10 +31,11 @@ class NameCompleter {
   /// `names` by planet number; entry 0 (the galaxy record) names nothing.
   explicit NameCompleter(std::vector<std::string> names);
   /// The last planet whose name from its third character on begins with
-  /// `text` (the empty text begins every name); 0 when none.
-  int Find(std::string_view text) const;
+  /// `text` (the empty text begins every name); 0 when none. Neither throws:
+  /// the group rows call them without a way out for an exception.
+  int Find(std::string_view text) const noexcept;
   /// Its full name; `text` itself when none.
-  std::string_view Complete(std::string_view text) const {
+  std::string_view Complete(std::string_view text) const noexcept {
     const int n = Find(text);
     return n == 0 ? text : std::string_view(names_[static_cast<std::size_t>(n)]);
   }

@@ -56,7 +56,10 @@ class YourGroupRows : public RowConverter {
 void TellGroupsInSpace(const SectionContext& section, GalaxyView& view) {
   const std::size_t first = section.source.Position();
   const std::shared_ptr<const NameCompleter> names = section.catalogue.Completer();
-  for (std::size_t row = 0; row < section.source.RowsAhead(); ++row) {
+  // Counted once: counting walks the whole table, and a compiler that
+  // cannot see that the loop changes no line counts again at every row.
+  const std::size_t rows = section.source.RowsAhead();
+  for (std::size_t row = 0; row < rows; ++row) {
     const WordList words = SplitWords(section.source.LineAt(first + row));
     const Real6 distance = TextToReal(words[11]);
     if (distance.IsZero()) continue;

@@ -102,7 +102,7 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad) {
   return text;
 }
 
-Real6 TextToReal(std::string_view text) {
+Real6 TextToReal(std::string_view text) noexcept {
   Real6 plain;
   if (FastTextToReal(text, &plain)) return plain;
   text = SkipBlanks(text);

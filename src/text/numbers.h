@@ -27,8 +27,9 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad);
 
 /// Leading blanks, sign, digits with an optional point, an optional
 /// exponent from -4998 to 4998. Anything else gives 0, and so does a value
-/// outside the Real6 range.
-Real6 TextToReal(std::string_view text);
+/// outside the Real6 range. Never throws: the rows of a table call it
+/// without a way out for an exception.
+Real6 TextToReal(std::string_view text) noexcept;
 
 /// TextToReal(text) > 0, without the arithmetic for plain decimals
 /// (digits with an optional point): a ship type asks only whether a part
