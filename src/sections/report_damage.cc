@@ -40,27 +40,39 @@ bool HasRows(Table table) {
   return table != Table::kNone && table != Table::kOwnWorldsAhead && table != Table::kMapAhead;
 }
 
+struct Columns {
+  std::string_view key;
+  Table table;
+};
+
 // A column line names the table that follows it.
+constexpr Columns kColumns[] = {
+    {"G#TDWS", Table::kYourGroups},
+    {"#NVAW", Table::kGroups},
+    {"#TDWSC", Table::kGroups},
+    {"ONPI$MCP", Table::kBombings},
+    {"RaceDWSCRTurn", Table::kIntelligence},
+    {"NDAWSC", Table::kDesigns},
+    {"ODRSM", Table::kIncoming},
+    {"DWSC", Table::kPlain},
+    {"N$MCE", Table::kPlain},
+    {"NPCU", Table::kPlain},
+};
+
 Table TableOfColumns(std::string_view line) {
-  struct Columns {
-    std::string_view key;
-    Table table;
-  };
-  static constexpr Columns kColumns[] = {
-      {"G#TDWS", Table::kYourGroups},
-      {"#NVAW", Table::kGroups},
-      {"#TDWSC", Table::kGroups},
-      {"ONPI$MCP", Table::kBombings},
-      {"RaceDWSCRTurn", Table::kIntelligence},
-      {"NDAWSC", Table::kDesigns},
-      {"ODRSM", Table::kIncoming},
-      {"DWSC", Table::kPlain},
-      {"N$MCE", Table::kPlain},
-      {"NPCU", Table::kPlain},
-  };
   for (const Columns& columns : kColumns)
     if (SourceReport::MatchesKey(line, columns.key)) return columns.table;
   return Table::kNone;
+}
+
+// The first characters of a column line, as a cut leaves them.
+bool BeginsAColumnLine(std::string_view line) {
+  const std::string key = StripBlanks(line);
+  if (key.empty()) return false;
+  if (std::string_view("XYR").starts_with(key)) return true;
+  for (const Columns& columns : kColumns)
+    if (columns.key.starts_with(key)) return true;
+  return false;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -290,6 +302,7 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
   // The row before, while it is in the same table, and whether it was whole.
   std::string_view last_row;
   bool last_row_whole = true;
+  bool header_seen = false;
   int words = 0;
   while (reader.Next(&line, &has_line_end, &words)) {
     ++number;
@@ -303,6 +316,12 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
     // on after it: a table line without its line end was cut, even when
     // the cut left only blanks of it.
     if (!has_line_end && HasRows(table))
+      return Damage(number, line, "the report ends inside a table line, as a download cut short");
+    // Cut inside the column line of a table to come, after the header (a
+    // file of a line or two is no report): the table's rows are gone.
+    if (!header_seen && !quoted) header_seen = IsHeaderLine(text);
+    if (!has_line_end && header_seen && !quoted && !HasRows(table) && table != Table::kMap &&
+        BeginsAColumnLine(text))
       return Damage(number, line, "the report ends inside a table line, as a download cut short");
 
     if (table == Table::kMap) {
