@@ -35,11 +35,7 @@ std::string Report(const std::string& game, int extra = 0) {
 
 // The position bytes (x and y) of planets 1 to PlanetCount of a map file.
 std::vector<std::string> Positions(const std::string& map) {
-  std::vector<std::string> out;
-  for (std::size_t at = PlanetCatalogue::kRecordSize; at + PlanetCatalogue::kRecordSize <= map.size();
-       at += PlanetCatalogue::kRecordSize)
-    out.push_back(map.substr(at, 12));
-  return out;
+  return testing::PlanetRecordStarts(map, 12);
 }
 
 std::string PositionBytes(const std::string& x, const std::string& y) {

@@ -33,11 +33,7 @@ std::string TurnReport(const std::string& game, int turn) {
 
 // The x positions of a map's planets, in number order.
 std::vector<std::string> Planets(const std::string& map) {
-  std::vector<std::string> out;
-  for (std::size_t at = PlanetCatalogue::kRecordSize; at + PlanetCatalogue::kRecordSize <= map.size();
-       at += PlanetCatalogue::kRecordSize)
-    out.push_back(map.substr(at, 6));
-  return out;
+  return testing::PlanetRecordStarts(map, 6);
 }
 
 TEST(FolderTest, TheExampleFolderInEitherOrder) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/catalogue.h"
 #include "driver/convert.h"
 #include "driver/workspace.h"
 
@@ -47,6 +48,16 @@ inline const std::string kBanner =
 
 /// A source text map without groups: the corner line above, a frame line,
 /// 45 empty rows, a frame line and the corner line below (CR LF each).
+/// The first `width` bytes of each planet's record in a map file, in
+/// number order (the galaxy's record left out): 6 for x, 12 for x and y.
+inline std::vector<std::string> PlanetRecordStarts(const std::string& map, std::size_t width) {
+  std::vector<std::string> out;
+  for (std::size_t at = PlanetCatalogue::kRecordSize; at + PlanetCatalogue::kRecordSize <= map.size();
+       at += PlanetCatalogue::kRecordSize)
+    out.push_back(map.substr(at, width));
+  return out;
+}
+
 inline std::string EmptyTextMap() {
   std::string out = "-100.00, 100.00      100.00, 100.00\r\n";
   out += std::string(72, '-') + "\r\n";

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "catalogue/catalogue.h"
 #include "driver/convert.h"
-#include "sections/galaxy_view.h"
-#include "sections/run.h"
-#include "base/stop.h"
 #include "driver/workspace.h"
+#include "sections/galaxy_view.h"
 
 namespace {
 

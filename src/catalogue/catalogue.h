@@ -31,8 +31,8 @@ class NameCompleter {
   /// `names` by planet number; entry 0 (the galaxy record) names nothing.
   explicit NameCompleter(std::vector<std::string> names);
   /// The last planet whose name from its third character on begins with
-  /// `text` (the empty text begins every name); 0 when none. Neither throws:
-  /// the group rows call them without a way out for an exception.
+  /// `text` (the empty text begins every name); 0 when none. Neither throws,
+  /// which the page's build is told so that its group rows call them straight.
   int Find(std::string_view text) const noexcept;
   /// Its full name; `text` itself when none.
   std::string_view Complete(std::string_view text) const noexcept {

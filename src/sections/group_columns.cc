@@ -1,18 +1,9 @@
 #include "sections/group_columns.h"
 
-#include <cmath>
-#include <limits>
-
 #include "text/fast_reals.h"
 #include "text/numbers.h"
 
 namespace turnconv {
-
-namespace {
-
-bool IsPositive(Real6 x) { return !x.IsZero() && !x.IsNegative(); }
-
-}  // namespace
 
 Real6 StoredPartsBalance(Real6 mass, std::span<const ShipPart> parts) {
   Extended rest = mass.ToExtended();
@@ -40,12 +31,12 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   // Drive, shields and guns, then the hold's own unit.
   ShipPart parts[4];
   std::size_t n = 0;
-  if (IsPositive(speed)) parts[n++] = {};
-  if (IsPositive(shields)) parts[n++] = {};
+  if (speed.IsPositive()) parts[n++] = {};
+  if (shields.IsPositive()) parts[n++] = {};
   if (armament > 0) parts[n++] = {armament - 1};
   parts[n++] = {};
   c.cargo = PartsBalance(mass, std::span(parts, n));
-  c.has_cargo = IsPositive(c.cargo);
+  c.has_cargo = c.cargo.IsPositive();
   return c;
 }
 

@@ -3,16 +3,13 @@
 #ifndef TURNCONV_SECTIONS_RUN_H_
 #define TURNCONV_SECTIONS_RUN_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/output.h"
-#include "base/stop.h"
 #include "catalogue/catalogue.h"
 #include "sections/galaxy_view.h"
 #include "sections/group_rows.h"

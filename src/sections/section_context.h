@@ -51,9 +51,7 @@ class Progress {
   }
   /// Progress and a line end.
   void SayLine(std::string_view text = {}) {
-    if (quiet_) return;
-    console_.Write(text);
-    console_.Write("\r\n");
+    if (!quiet_) turnconv::SayLine(console_, text);
   }
   /// Leaves the progress out of the console (-q).
   void SetQuiet(bool quiet) { quiet_ = quiet; }

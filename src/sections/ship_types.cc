@@ -71,7 +71,6 @@ void PutPartColumns(const GroupRow& row, std::string_view source_line, bool has_
   line->Put(' ');
 }
 
-bool IsPositive(Real6 x) { return !x.IsZero() && !x.IsNegative(); }
 
 /// The rows of one group table, read before they are converted.
 class ShipTypeRows : public RowConverter {
@@ -89,16 +88,16 @@ class ShipTypeRows : public RowConverter {
 /// is taken for a cargo hold.
 void AppendShipType(const GroupRow& row, std::string_view source_line, std::string* out) {
   const Real6 mass_read = row.mass;
-  const bool has_drive = IsPositive(row.speed);
+  const bool has_drive = row.speed.IsPositive();
   const std::int32_t guns = row.armament;
-  const bool has_shields = IsPositive(row.shields);
+  const bool has_shields = row.shields.IsPositive();
   // Drive, guns and shields, in the order the hold's balance takes them.
   ShipPart parts[3];
   std::size_t n = 0;
   if (has_drive) parts[n++] = {};
   if (guns > 0) parts[n++] = {guns - 1};
   if (has_shields) parts[n++] = {};
-  const bool has_cargo = IsPositive(PartsBalance(mass_read, std::span(parts, n)));
+  const bool has_cargo = PartsBalance(mass_read, std::span(parts, n)).IsPositive();
   // The type's mass is stored after every step as well, but it only ever
   // holds whole and half units below 2^31, which a Real6 holds exactly.
   const int whole = (has_drive ? 1 : 0) + (has_shields ? 1 : 0) + (has_cargo ? 1 : 0);

@@ -126,7 +126,7 @@ bool FastTextToReal(std::string_view text, Real6* out) {
 }
 
 bool FastRealRoot(Real6 a, Real6 n, Real6* out) {
-  const bool cube = !n.IsZero() && !n.IsNegative() && n.Exponent() == kBias + 1 &&
+  const bool cube = n.IsPositive() && n.Exponent() == kBias + 1 &&
                     n.Significand() == 3 * (kLeadingBit >> 1);
   if (!cube || a.IsZero() || a.IsNegative()) return false;
   // A candidate from a double cube root; whatever its accuracy, the test

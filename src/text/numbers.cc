@@ -183,7 +183,7 @@ bool IsPositiveReal(std::string_view text) {
     if (plain && digit) return nonzero;
   }
   const Real6 value = TextToReal(text);
-  return !value.IsZero() && !value.IsNegative();
+  return value.IsPositive();
 }
 
 Real6 RealRoot(Real6 a, Real6 n) {

@@ -27,8 +27,8 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad);
 
 /// Leading blanks, sign, digits with an optional point, an optional
 /// exponent from -4998 to 4998. Anything else gives 0, and so does a value
-/// outside the Real6 range. Never throws: the rows of a table call it
-/// without a way out for an exception.
+/// outside the Real6 range. Never throws, which the page's build is told so
+/// that its table rows call it straight.
 Real6 TextToReal(std::string_view text) noexcept;
 
 /// TextToReal(text) > 0, without the arithmetic for plain decimals

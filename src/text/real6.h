@@ -98,6 +98,8 @@ class Real6 {
     return b;
   }
   bool IsZero() const { return Exponent() == 0; }
+  /// Above zero: a part a ship has, a cargo hold that holds something.
+  bool IsPositive() const { return !IsZero() && !IsNegative(); }
 
   /// The stored exponent byte, the 40-bit significand with its leading 1,
   /// and the sign bit, for conversions that work on the bits.
