@@ -33,30 +33,43 @@ TEST(DiskWorkspaceTest, FilesKeepTheirBytes) {
   testing::ScratchDir dir("disk-bytes");
   DiskWorkspace disk;
   const std::string report = (dir.path() / "Zorgo012.rep").string();
-  auto out = disk.OpenTarget(report);
+  auto out = disk.OpenTarget(report, 6);
   EXPECT_TRUE(out->is_new());
-  out->Truncate();
+  EXPECT_FALSE(out->had_bytes());
   out->Write(kAwkwardBytes);
   out->Sync();
-  out->Close();
+  // Written beside its place, and not there until it is placed.
+  EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
+  out->Place();
   EXPECT_EQ(dir.Read("Zorgo012.rep"), kAwkwardBytes);
 
   // A target that exists (a turn converted twice) keeps its old bytes
-  // until it is cut, and then loses them, also where they are longer
+  // until the new ones are placed over it, also where they are longer
   // than the new ones. It is the file its name gives.
   const std::string again = (dir.path() / "again.rep").string();
   dir.Write("again.rep", kAwkwardBytes + kAwkwardBytes);
-  auto rewritten = disk.OpenTarget(again);
+  auto rewritten = disk.OpenTarget(again, 6);
   EXPECT_FALSE(rewritten->is_new());
+  EXPECT_TRUE(rewritten->had_bytes());
   EXPECT_EQ(rewritten->OldStart(6), "Nebrix");
-  EXPECT_EQ(dir.Read("again.rep"), kAwkwardBytes + kAwkwardBytes);
   ASSERT_TRUE(rewritten->id().has_value());
   EXPECT_TRUE(rewritten->id() == disk.Identity(again));
   EXPECT_FALSE(rewritten->id() == disk.Identity(report));
-  rewritten->Truncate();
   rewritten->Write("short");
   rewritten->Close();
+  EXPECT_EQ(dir.Read("again.rep"), kAwkwardBytes + kAwkwardBytes);
+  rewritten->Place();
   EXPECT_EQ(dir.Read("again.rep"), "short");
+
+  // Dropped, a target leaves the old file and no temporary one.
+  auto dropped = disk.OpenTarget(again, 6);
+  dropped->Write("lost");
+  dropped.reset();
+  EXPECT_EQ(dir.Read("again.rep"), "short");
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Zorgo012.rep", "again.rep"}));
   EXPECT_FALSE(disk.Identity((dir.path() / "none.rep").string()).has_value());
 
   EXPECT_EQ(disk.ReadFile(report), kAwkwardBytes);
@@ -208,6 +221,42 @@ TEST(DiskWorkspaceTest, ReplaceFileSwapsAnExistingFileWhole) {
   disk.ReplaceFile(map, kAwkwardBytes);
   EXPECT_EQ(dir.Read("Nova9.map"), kAwkwardBytes);
   EXPECT_EQ(Listing(dir), std::set<std::string>{"Nova9.map"});
+}
+
+// Two runs that race for one target name: a name taken meanwhile, or a
+// file replaced meanwhile, is not written over; the one found is.
+TEST(DiskWorkspaceTest, TargetsArePlacedOnlyWhereTheCheckLeftThem) {
+  testing::ScratchDir dir("disk-place");
+  DiskWorkspace disk;
+  const std::string target = (dir.path() / "Velth023.rep").string();
+  const auto EexistOf = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const IoError& error) {
+      return error.error_number() == EEXIST;
+    }
+    return false;
+  };
+
+  auto late = disk.OpenTarget(target, 6);
+  auto early = disk.OpenTarget(target, 6);
+  early->Write("early");
+  early->Place();
+  late->Write("late");
+  EXPECT_TRUE(EexistOf([&] { late->Place(); }));
+  late.reset();
+  EXPECT_EQ(dir.Read("Velth023.rep"), "early");
+
+  auto second = disk.OpenTarget(target, 6);
+  auto first = disk.OpenTarget(target, 6);
+  EXPECT_EQ(first->OldStart(6), "early");
+  first->Write("first");
+  first->Place();
+  second->Write("second");
+  EXPECT_TRUE(EexistOf([&] { second->Place(); }));
+  second.reset();
+  EXPECT_EQ(dir.Read("Velth023.rep"), "first");
+  EXPECT_EQ(Listing(dir), std::set<std::string>{"Velth023.rep"});
 }
 
 // Each temporary file is new and of its own name, also beside one that a

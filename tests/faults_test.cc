@@ -121,6 +121,23 @@ TEST(FaultsTest, TargetReportOnAFullDisk) {
   }
 }
 
+// A turn converted well, then again on a full disk: the good converted
+// report stays as it was, not the part of it that fitted.
+TEST(FaultsTest, AFullDiskKeepsTheGoodConvertedReport) {
+  ScratchDir dir("faults");
+  dir.Write("in.rep", Report());
+  ASSERT_EQ(RunBinary(dir, {"in.rep"}, "200\n").status, 0);
+  const std::string good = dir.Read("Zorgo012.rep");
+  ASSERT_FALSE(good.empty());
+  dir.Write("in.rep", Report(testing::EmptyTextMap(), 1000));
+  const auto run = RunWithFileLimit(dir, {"in.rep"}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.console.find("cannot write Zorgo012.rep: " + ErrorText(EFBIG)), std::string::npos)
+      << run.console;
+  EXPECT_EQ(dir.Read("Zorgo012.rep"), good);
+  ExpectNoLeftovers(dir);
+}
+
 TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
   // The map file is a link into a directory that does not exist: its lock
   // cannot be made there, and the run stops before it asks anything.

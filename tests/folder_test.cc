@@ -18,7 +18,7 @@ using testing::DataFile;
 using testing::Lines;
 using testing::RunInMemory;
 
-std::string Example(const std::string& name) { return DataFile("../../examples/" + name); }
+using testing::Example;
 
 // A small report of `game`, turn `turn`, with one planet of its own per turn
 // up to this one, so that the planet numbers tell the order the turns ran.

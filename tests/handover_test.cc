@@ -18,7 +18,7 @@ namespace {
 using testing::DataFile;
 using testing::RunInMemory;
 
-std::string Example(const std::string& name) { return DataFile("../../examples/" + name); }
+using testing::Example;
 
 // The example game's second turn, set up as a conversion has it before its
 // sections: the map of the first turn merged, the report rewound.

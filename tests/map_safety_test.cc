@@ -64,28 +64,33 @@ std::vector<std::string> TemporaryFiles(const MemoryWorkspace& workspace) {
 // Every replacement writes a file of its own, puts it on the disk, renames
 // it over the old one and then puts the directory on the disk; the backup
 // of the map as the run found it comes before the first of them, once. The
-// target report is opened before them and put on the disk at the end.
+// target report's own file is made before them, and it is put on the disk
+// and in place the same way at the end.
 TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
   const std::string map = FirstMap();
   Later run = LaterRun(map, [](MemoryWorkspace&) {});
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string> expected = {
       "lock Nova9.map.lock",
-      "create Zorgo012.rep",
-      "create Nova9.map.bak.tmp-1",
-      "write Nova9.map.bak.tmp-1",
-      "sync Nova9.map.bak.tmp-1",
-      "close Nova9.map.bak.tmp-1",
-      "rename Nova9.map.bak.tmp-1 Nova9.map.bak",
+      "create Zorgo012.rep.tmp-1",
+      "create Nova9.map.bak.tmp-2",
+      "write Nova9.map.bak.tmp-2",
+      "sync Nova9.map.bak.tmp-2",
+      "close Nova9.map.bak.tmp-2",
+      "rename Nova9.map.bak.tmp-2 Nova9.map.bak",
       "sync-directory Nova9.map.bak",
       // the map with the report's planets, at start-up
-      "create Nova9.map.tmp-2",
-      "write Nova9.map.tmp-2",
-      "sync Nova9.map.tmp-2",
-      "close Nova9.map.tmp-2",
-      "rename Nova9.map.tmp-2 Nova9.map",
+      "create Nova9.map.tmp-3",
+      "write Nova9.map.tmp-3",
+      "sync Nova9.map.tmp-3",
+      "close Nova9.map.tmp-3",
+      "rename Nova9.map.tmp-3 Nova9.map",
       "sync-directory Nova9.map",
-      "sync Zorgo012.rep",
+      "write Zorgo012.rep.tmp-1",
+      "sync Zorgo012.rep.tmp-1",
+      "close Zorgo012.rep.tmp-1",
+      "rename Zorgo012.rep.tmp-1 Zorgo012.rep",
+      "sync-directory Zorgo012.rep",
       // The sections learnt nothing more: the finish finds those bytes in
       // place and writes nothing.
       "unlock Nova9.map.lock",
@@ -107,15 +112,15 @@ TEST(MapSafetyTest, AMapChangedAfterStartUpIsWrittenAgainAtTheFinish) {
   });
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string>& calls = run.workspace.calls;
-  const auto target = std::find(calls.begin(), calls.end(), "sync Zorgo012.rep");
+  const auto target = std::find(calls.begin(), calls.end(), "sync-directory Zorgo012.rep");
   ASSERT_NE(target, calls.end());
   const std::vector<std::string> finish(target + 1, calls.end());
   const std::vector<std::string> expected = {
-      "create Nova9.map.tmp-3",
-      "write Nova9.map.tmp-3",
-      "sync Nova9.map.tmp-3",
-      "close Nova9.map.tmp-3",
-      "rename Nova9.map.tmp-3 Nova9.map",
+      "create Nova9.map.tmp-4",
+      "write Nova9.map.tmp-4",
+      "sync Nova9.map.tmp-4",
+      "close Nova9.map.tmp-4",
+      "rename Nova9.map.tmp-4 Nova9.map",
       "sync-directory Nova9.map",
       "unlock Nova9.map.lock",
   };
@@ -133,17 +138,17 @@ TEST(MapSafetyTest, AFailureAtAnyStepLeavesTheMapAsItWas) {
     bool backup_replaced;
     bool map_kept = true;
   } cases[] = {
-      {"create Nova9.map.bak.tmp*", "cannot create Nova9.map.bak.tmp-1", false},
-      {"write Nova9.map.bak.tmp*", "cannot write Nova9.map.bak.tmp-1", false},
-      {"sync Nova9.map.bak.tmp*", "cannot flush Nova9.map.bak.tmp-1 to the disk", false},
-      {"close Nova9.map.bak.tmp*", "cannot write Nova9.map.bak.tmp-1", false},
+      {"create Nova9.map.bak.tmp*", "cannot create Nova9.map.bak.tmp-2", false},
+      {"write Nova9.map.bak.tmp*", "cannot write Nova9.map.bak.tmp-2", false},
+      {"sync Nova9.map.bak.tmp*", "cannot flush Nova9.map.bak.tmp-2 to the disk", false},
+      {"close Nova9.map.bak.tmp*", "cannot write Nova9.map.bak.tmp-2", false},
       {"rename Nova9.map.bak.tmp*", "cannot replace Nova9.map.bak", false},
       {"sync-directory Nova9.map.bak", "cannot flush the directory of Nova9.map.bak to the disk",
        true},
-      {"create Nova9.map.tmp*", "cannot create Nova9.map.tmp-2", true},
-      {"write Nova9.map.tmp*", "cannot write Nova9.map.tmp-2", true},
-      {"sync Nova9.map.tmp*", "cannot flush Nova9.map.tmp-2 to the disk", true},
-      {"close Nova9.map.tmp*", "cannot write Nova9.map.tmp-2", true},
+      {"create Nova9.map.tmp*", "cannot create Nova9.map.tmp-3", true},
+      {"write Nova9.map.tmp*", "cannot write Nova9.map.tmp-3", true},
+      {"sync Nova9.map.tmp*", "cannot flush Nova9.map.tmp-3 to the disk", true},
+      {"close Nova9.map.tmp*", "cannot write Nova9.map.tmp-3", true},
       {"rename Nova9.map.tmp*", "cannot replace Nova9.map", true},
       // The rename is done: the map with the report's planets stands, but
       // the run cannot vouch for it and ends.

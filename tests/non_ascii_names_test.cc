@@ -82,10 +82,10 @@ TEST(NonAsciiNamesTest, DiskWorkspaceReachesFilesOfSuchNames) {
   const std::string map = base + kGame + ".map";
   DiskWorkspace disk;
 
-  auto out = disk.OpenTarget(report);
+  auto out = disk.OpenTarget(report, 6);
   out->Write("Nebrix\r\n");
   out->Sync();
-  out->Close();
+  out->Place();
   EXPECT_TRUE(disk.Identity(report).has_value());
   EXPECT_EQ(ReadFile(folder / Utf8Path(kReport)), "Nebrix\r\n");
   EXPECT_EQ(disk.Kind(report), FileKind::kRegular);

@@ -28,7 +28,7 @@ using testing::RunBinary;
 using testing::RunInMemory;
 using testing::ScratchDir;
 
-std::string Example(const std::string& name) { return DataFile("../../examples/" + name); }
+using testing::Example;
 
 // Both turns of the example game converted: the map holds turn 24, the
 // backup turn 23, and they differ.
@@ -235,7 +235,7 @@ TEST(SlipsTest, TheEndIsSaidOnlyWhenTheTargetIsOnTheDisk) {
   MemoryWorkspace workspace;
   workspace.files = {{"Kestrel4.map", first.File("Kestrel4.map")},
                      {"turn2.rep", Example("turn2.rep")}};
-  workspace.failing_call = "sync Velth024.rep";
+  workspace.failing_call = "sync Velth024.rep.tmp*";
   StringOutput console;
   std::istringstream in;
   EXPECT_EQ(RunConversion({"turn2.rep"}, workspace, console, in), 1);
@@ -275,8 +275,8 @@ TEST(SlipsTest, AMapLargerThanAnyGamesIsNotRead) {
 // (a link made meanwhile) is refused, and the map stays.
 class TargetBecomesTheMap : public MemoryWorkspace {
  public:
-  std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override {
-    auto target = MemoryWorkspace::OpenTarget(name);
+  std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start) override {
+    auto target = MemoryWorkspace::OpenTarget(name, start);
     map_id_ = *Identity("Kestrel4.map");
     return std::make_unique<Relabelled>(std::move(target), map_id_);
   }
@@ -289,8 +289,10 @@ class TargetBecomesTheMap : public MemoryWorkspace {
     bool is_new() const override { return inner_->is_new(); }
     std::optional<FileId> id() const override { return id_; }
     std::string OldStart(std::size_t size) override { return inner_->OldStart(size); }
-    void Truncate() override { inner_->Truncate(); }
+    bool had_bytes() const override { return inner_->had_bytes(); }
     void Sync() override { inner_->Sync(); }
+    void Place() override { inner_->Place(); }
+    void Drop() override { inner_->Drop(); }
 
    private:
     std::unique_ptr<TargetFile> inner_;

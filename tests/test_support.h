@@ -300,6 +300,9 @@ inline std::string DataFile(const std::string& name) {
   return s.str();
 }
 
+/// A report of the bundled example game (examples/).
+inline std::string Example(const std::string& name) { return DataFile("../../examples/" + name); }
+
 }  // namespace turnconv::testing
 
 #endif  // TURNCONV_TESTS_TEST_SUPPORT_H_

@@ -387,22 +387,15 @@ bool ReadTheMap(GameFiles& game, std::string* bytes) {
   return bytes->size() >= PlanetCatalogue::kRecordSize;
 }
 
-// The target is opened before the map is saved and cut only after it: a
-// run that cannot make its target leaves the map, its backup and the old
-// target as they were.
+// The target is opened before the map is saved: a run that cannot make its
+// target leaves the map and its backup as they were. The old target stays
+// until the new one is placed over it.
 std::unique_ptr<TargetFile> OpenTargetAndSaveMap(Run& run, GameFiles& game, Workspace& workspace,
                                                  const std::string& name, bool force) {
-  std::unique_ptr<TargetFile> target = workspace.OpenTarget(name);
-  try {
-    RefuseOpenedTarget(*target, game, name, run.header.game_name, force);
-    run.SaveMap();
-    target->Truncate();
-  } catch (...) {
-    const bool is_new = target->is_new();
-    target.reset();  // closed before it is removed, as Windows needs
-    if (is_new) workspace.Remove(name);
-    throw;
-  }
+  std::unique_ptr<TargetFile> target =
+      workspace.OpenTarget(name, force ? 0 : kConvertedReportStart);
+  RefuseOpenedTarget(*target, game, name, run.header.game_name, force);
+  run.SaveMap();
   return target;
 }
 
@@ -431,11 +424,26 @@ StopPlace PlaceOf(const ReportRequest& request, Run* run) {
   return place;
 }
 
+// Another conversion (another game of the same race) that put its report
+// under this name while this one ran keeps it.
+void PlaceTheTarget(TargetFile& target, const std::string& name, const std::string& game_name) {
+  try {
+    target.Place();
+  } catch (const IoError& error) {
+    if (error.error_number() != EEXIST) throw;
+    throw Refusal("The target report " + name + " was written by another conversion while this "
+                  "one ran, and stays as that one left it; this run's report was not kept. The "
+                  "map file of " + game_name + " holds this turn's planets: convert the report "
+                  "again with a target name of its own.");
+  }
+}
+
 // What one conversion holds while it runs.
 struct Conversion {
   std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
   std::unique_ptr<Run> run;
   std::unique_ptr<TargetFile> target;
+  std::string target_name;
   bool catalogue_ready = false;  // a saving stop has a catalogue to save
 };
 
@@ -461,7 +469,8 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
       throw Refusal(DamageMessage(source_name, *damage));
   FindHeader(run, report_bytes);
 
-  const std::string target_name = NameTheTarget(request, run, workspace);
+  c->target_name = NameTheTarget(request, run, workspace);
+  const std::string& target_name = c->target_name;
   c->game = std::make_unique<GameFiles>(workspace, run.header.game_name, run.MapFileName());
   GameFiles& game = *c->game;
   RefuseGameFiles(game, workspace, source_name, target_name);
@@ -483,17 +492,14 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
     SurveyPlanets(run);
   }
 
-  // The target is opened before the map is saved and cut only after it:
-  // a run that cannot make its target leaves the map, its backup and the
-  // old target as they were.
   c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request.force);
   run.target.SetTarget(c->target.get());
   run.source.Rewind();
   RunSections(run);
 
-  // On the disk before the run says it is done.
+  // On the disk, and in place, before the run says it is done.
   c->target->Sync();
-  c->target->Close();
+  PlaceTheTarget(*c->target, target_name, run.header.game_name);
   run.SaveMap();
   if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(run);
   if (!quiet) SayTheEnd(console, run, target_name);
@@ -501,8 +507,22 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   return 0;
 }
 
+// A stopped run's target as far as it was written takes the name only
+// where no report was there: a converted report of an earlier run is worth
+// more than a part of this one.
+void KeepWhatWasWritten(TargetFile& target, const std::string& name, Output& console) {
+  if (!target.had_bytes()) {
+    target.Place();
+    return;
+  }
+  target.Drop();
+  SayLine(console, "The target report " + name + " stays as it was before this run; what the "
+                   "run wrote of it is gone.");
+}
+
 // A stop's texts and what went wrong; the target kept as far as it was
-// written, the catalogue saved where the stop's code says so.
+// written where that costs no other report, the catalogue saved where the
+// stop's code says so.
 int EndOnStop(const StopRun& stop, const ReportRequest& request, Output& console,
               const ConversionOptions& options, Conversion& c) {
   if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
@@ -510,7 +530,7 @@ int EndOnStop(const StopRun& stop, const ReportRequest& request, Output& console
     for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
     const std::string explanation = StopExplanation(stop, PlaceOf(request, c.run.get()));
     if (!explanation.empty()) SayLine(console, explanation);
-    if (c.target) c.target->Close();
+    if (c.target) KeepWhatWasWritten(*c.target, c.target_name, console);
     if (c.catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) c.run->SaveMap();
     if (c.catalogue_ready && options.galaxy_view != nullptr)
       options.galaxy_view->TakeCatalogue(*c.run);

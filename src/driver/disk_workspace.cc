@@ -84,9 +84,10 @@ std::optional<std::string> DiskWorkspace::ReadFile(const std::string& name, std:
   return contents;
 }
 
-std::optional<std::string> DiskWorkspace::ReadStart(const std::string& name, std::size_t size) {
+std::optional<std::string> DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
+                                                    std::optional<FileId>* id) {
   std::int64_t file_size = 0;
-  const int fd = system_files::OpenRegular(name, &file_size);
+  const int fd = system_files::OpenRegular(name, &file_size, id);
   if (fd < 0) return std::nullopt;
   std::string contents(size, '\0');
   std::size_t filled = 0;

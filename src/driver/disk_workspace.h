@@ -23,11 +23,11 @@ class DiskWorkspace : public Workspace {
  public:
   std::optional<std::string> ReadFile(const std::string& name,
                                       std::size_t limit = SIZE_MAX) override;
-  std::optional<std::string> ReadStart(const std::string& name, std::size_t size) override;
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
+                                       std::optional<FileId>* id = nullptr) override;
   /// Maps a regular file into memory where the system can; else reads it,
   /// from the one descriptor it opened, up to kLargestReport.
   std::optional<FileBytes> MapFile(const std::string& name) override;
-  std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   FileKind Kind(const std::string& name) override;
@@ -36,6 +36,9 @@ class DiskWorkspace : public Workspace {
   std::unique_ptr<TemporaryFile> CreateTemporary(const std::string& beside,
                                                  const std::string& mode_of) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void RenameNew(const std::string& from, const std::string& to) override;
+  void RenameOver(const std::string& from, const std::string& to,
+                  const FileId& expected) override;
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
   LockAnswer Lock(const std::string& name, bool wait) override;
@@ -93,10 +96,11 @@ bool ReadGrowing(std::size_t expected, std::size_t limit, std::string* contents,
 /// opening a regular file to read, reading some of it, closing it.
 namespace system_files {
 
-/// A regular file opened to read, its size in `size`; -1 when it does not
-/// exist. Throws IoError for anything else that cannot be opened or is no
-/// regular file. Never waits on a FIFO.
-int OpenRegular(const std::string& name, std::int64_t* size);
+/// A regular file opened to read, its size in `size` and, where given, the
+/// file in `id`; -1 when it does not exist. Throws IoError for anything
+/// else that cannot be opened or is no regular file. Never waits on a FIFO.
+int OpenRegular(const std::string& name, std::int64_t* size,
+                std::optional<FileId>* id = nullptr);
 /// The bytes read into `into` (at most `room`), 0 at the end, less than 0
 /// with errno set when the read fails.
 std::int64_t ReadSome(int fd, char* into, std::size_t room);
@@ -147,25 +151,6 @@ class StreamOutput : public Output {
   std::FILE* file_;
   std::string name_;
   bool owned_;
-};
-
-/// A target report on disk, written through a stream; each system's file
-/// adds how its old bytes are read and cut and how it is put on the disk.
-class StreamTarget : public TargetFile {
- public:
-  StreamTarget(std::FILE* file, std::string name, bool is_new, std::optional<FileId> id)
-      : name_(name), is_new_(is_new), id_(id), stream_(file, std::move(name), true) {}
-  void Write(std::string_view bytes) override { stream_.Write(bytes); }
-  void Flush() override { stream_.Flush(); }
-  void Close() override { stream_.Close(); }
-  bool is_new() const override { return is_new_; }
-  std::optional<FileId> id() const override { return id_; }
-
- protected:
-  const std::string name_;
-  const bool is_new_;
-  const std::optional<FileId> id_;
-  StreamOutput stream_;
 };
 
 }  // namespace turnconv

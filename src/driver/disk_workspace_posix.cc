@@ -52,39 +52,6 @@ class PosixTemporary : public TemporaryFile {
   std::string name_;
 };
 
-class PosixTarget : public StreamTarget {
- public:
-  PosixTarget(std::FILE* file, std::string name, bool is_new, FileId id)
-      : StreamTarget(file, std::move(name), is_new, id), fd_(::fileno(file)) {}
-  std::string OldStart(std::size_t size) override {
-    std::string start(size, '\0');
-    std::size_t filled = 0;
-    while (filled < size) {
-      const ssize_t n = ::pread(fd_, start.data() + filled, size - filled,
-                                static_cast<off_t>(filled));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    start.resize(filled);
-    return start;
-  }
-  void Truncate() override {
-    // A new file is not cut: on some file systems a file cut to nothing is
-    // flushed to the disk when it is closed, as if it replaced older
-    // contents.
-    if (is_new_) return;
-    if (::ftruncate(fd_, 0) != 0) throw IoError("cannot write " + name_, errno);
-  }
-  void Sync() override {
-    stream_.Flush();
-    if (::fsync(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
-  }
-
- private:
-  int fd_;
-};
-
 // Read by the fault handler of a shortened report: plain atomics, set
 // before the report is read.
 std::atomic<std::size_t> mapped_length{0};
@@ -113,7 +80,7 @@ std::string DirectoryOf(const std::string& name) {
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size) {
+int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error_number = errno;
@@ -128,6 +95,7 @@ int OpenRegular(const std::string& name, std::int64_t* size) {
     throw IoError("cannot read " + name, error_number);
   }
   *size = status.st_size;
+  if (id != nullptr) *id = IdOf(status);
   return fd;
 }
 
@@ -194,34 +162,6 @@ std::optional<FileBytes> DiskWorkspace::MapFile(const std::string& name) {
   return TakeReadReport(name, ok, read_error, std::move(contents));
 }
 
-std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
-  // A FIFO without a reader fails at once instead of keeping the run
-  // waiting, and anything but a regular file is left as it is. Opened for
-  // reading too: the run looks at what the file is before it cuts it.
-  bool is_new = true;
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    is_new = false;
-    fd = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  }
-  if (fd < 0) throw IoError("cannot create " + name, errno);
-  struct stat status {};
-  int error_number = 0;
-  if (::fstat(fd, &status) != 0)
-    error_number = errno;
-  else if (!S_ISREG(status.st_mode))
-    error_number = EINVAL;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    error_number = errno;
-  std::FILE* file = error_number == 0 ? ::fdopen(fd, "r+b") : nullptr;
-  if (file == nullptr) {
-    if (error_number == 0) error_number = errno;
-    ::close(fd);
-    throw IoError("cannot create " + name, error_number);
-  }
-  return std::make_unique<PosixTarget>(file, name, is_new, IdOf(status));
-}
-
 std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string& beside,
                                                               const std::string& mode_of) {
   struct stat status {};
@@ -252,6 +192,53 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
 
 void DiskWorkspace::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot replace " + to, errno);
+}
+
+void DiskWorkspace::RenameNew(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    throw IoError("cannot create " + to, errno);
+#endif
+  // A file system that cannot rename without replacing: a second name
+  // that only a free name takes, then the first one removed.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return;
+  }
+  if (errno == EEXIST) throw IoError("cannot create " + to, EEXIST);
+  // Nor links (FAT): the name checked once more, as close to the rename
+  // as this system allows.
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) throw IoError("cannot create " + to, EEXIST);
+  if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot create " + to, errno);
+}
+
+void DiskWorkspace::RenameOver(const std::string& from, const std::string& to,
+                               const FileId& expected) {
+  // The old file itself is locked, so that of two runs that found it the
+  // second sees, once it has the lock, that the name leads elsewhere now.
+  const int fd = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error_number = errno;
+    throw IoError("cannot replace " + to,
+                  error_number == ENOENT || error_number == ELOOP ? EEXIST : error_number);
+  }
+  struct stat held {};
+  int error_number = ::fstat(fd, &held) != 0 ? errno : IdOf(held) == expected ? 0 : EEXIST;
+  if (error_number == 0) {
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat named {};
+    if (::lstat(to.c_str(), &named) != 0 || !(IdOf(named) == expected))
+      error_number = EEXIST;
+    else if (::rename(from.c_str(), to.c_str()) != 0)
+      error_number = errno;
+  }
+  ::close(fd);
+  if (error_number != 0) throw IoError("cannot replace " + to, error_number);
 }
 
 void DiskWorkspace::SyncDirectory(const std::string& name) {

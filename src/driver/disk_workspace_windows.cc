@@ -160,32 +160,6 @@ std::optional<FileId> IdOfHandle(HANDLE handle) {
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-class WindowsTarget : public StreamTarget {
- public:
-  WindowsTarget(std::FILE* file, std::string name, bool is_new)
-      : StreamTarget(file, std::move(name), is_new,
-                     IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))),
-        fd_(_fileno(file)) {}
-  std::string OldStart(std::size_t size) override {
-    std::string start(size, '\0');
-    const int n = _read(fd_, start.data(), static_cast<unsigned>(size));
-    start.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    _lseeki64(fd_, 0, SEEK_SET);
-    return start;
-  }
-  void Truncate() override {
-    if (is_new_) return;
-    if (_chsize_s(fd_, 0) != 0) throw IoError("cannot write " + name_, errno);
-  }
-  void Sync() override {
-    stream_.Flush();
-    if (_commit(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
-  }
-
- private:
-  int fd_;
-};
-
 class WindowsLock : public FileLock {
  public:
   explicit WindowsLock(HANDLE handle) : handle_(handle) {}
@@ -199,7 +173,7 @@ class WindowsLock : public FileLock {
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size) {
+int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id) {
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
@@ -216,6 +190,7 @@ int OpenRegular(const std::string& name, std::int64_t* size) {
     throw IoError("cannot read " + name, error_number);
   }
   *size = status.st_size;
+  if (id != nullptr) *id = IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
   return fd;
 }
 
@@ -257,33 +232,6 @@ std::optional<FileBytes> DiskWorkspace::MapFile(const std::string& name) {
   return TakeReadReport(name, ok, read_error, std::move(contents));
 }
 
-std::unique_ptr<TargetFile> DiskWorkspace::OpenTarget(const std::string& name) {
-  // Opened for reading too, and not cut: the run looks at what the file is
-  // before it cuts it.
-  bool is_new = true;
-  int fd = -1;
-  int failed = _wsopen_s(&fd, WideName(name).c_str(),
-                        _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-                        _S_IREAD | _S_IWRITE);
-  if (failed != 0 && errno == EEXIST) {
-    is_new = false;
-    failed = _wsopen_s(&fd, WideName(name).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-  }
-  if (failed != 0) throw IoError("cannot create " + name, errno);
-  struct _stat64 status {};
-  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
-    _close(fd);
-    throw IoError("cannot create " + name, EINVAL);
-  }
-  std::FILE* file = _fdopen(fd, "r+b");
-  if (file == nullptr) {
-    const int error_number = errno;
-    _close(fd);
-    throw IoError("cannot create " + name, error_number);
-  }
-  return std::make_unique<WindowsTarget>(file, name, is_new);
-}
-
 std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string& beside,
                                                               const std::string& mode_of) {
   // Only the read-only attribute has a meaning here, and a read-only map
@@ -317,6 +265,42 @@ void DiskWorkspace::Rename(const std::string& from, const std::string& to) {
       throw IoError("cannot replace " + to, ErrorNumberOf(code));
     Sleep(10);
   }
+}
+
+void DiskWorkspace::RenameNew(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where the name is
+  // taken.
+  if (!MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    throw IoError("cannot create " + to, ErrorNumberOf(GetLastError()));
+}
+
+void DiskWorkspace::RenameOver(const std::string& from, const std::string& to,
+                               const FileId& expected) {
+  // The old file is locked while its name is compared and replaced, so
+  // that of two runs that found it only the first replaces it. Shared for
+  // deleting: the lock must not keep the rename out.
+  const HANDLE old = ::CreateFileW(WideName(to).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
+    const int error_number = ErrorNumberOf(GetLastError());
+    throw IoError("cannot replace " + to, error_number == ENOENT ? EEXIST : error_number);
+  }
+  int error_number = IdOfHandle(old) == expected ? 0 : EEXIST;
+  OVERLAPPED whole {};
+  const bool locked =
+      error_number == 0 && LockFileEx(old, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+  if (error_number == 0 && !(Identity(to) == std::optional<FileId>(expected))) error_number = EEXIST;
+  if (error_number == 0) {
+    try {
+      Rename(from, to);
+    } catch (const IoError& error) {
+      error_number = error.error_number();
+    }
+  }
+  if (locked) UnlockFileEx(old, 0, MAXDWORD, MAXDWORD, &whole);
+  CloseHandle(old);
+  if (error_number != 0) throw IoError("cannot replace " + to, error_number);
 }
 
 void DiskWorkspace::SyncDirectory(const std::string&) {

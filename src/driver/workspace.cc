@@ -38,26 +38,95 @@ void Workspace::ReplaceFile(const std::string& name, std::string_view contents,
 
 namespace {
 
-class MemoryTarget : public TargetFile {
+// The new bytes gather in large pieces on their way to the temporary file:
+// a report is written a line at a time.
+class PlacedTarget : public TargetFile {
  public:
-  MemoryTarget(MemoryWorkspace& workspace, std::string name, bool is_new, FileId id)
-      : workspace_(workspace), name_(std::move(name)), is_new_(is_new), id_(id) {}
-  void Write(std::string_view bytes) override { workspace_.files[name_].append(bytes); }
-  bool is_new() const override { return is_new_; }
-  std::optional<FileId> id() const override { return id_; }
-  std::string OldStart(std::size_t size) override { return workspace_.files[name_].substr(0, size); }
-  void Truncate() override {
-    if (is_new_) return;
-    workspace_.Record("truncate " + name_, "cannot write " + name_);
-    workspace_.files[name_].clear();
+  PlacedTarget(Workspace& workspace, std::string place, bool existed,
+               std::optional<FileId> old_id, std::string old_start,
+               std::unique_ptr<TemporaryFile> temporary)
+      : workspace_(workspace),
+        place_(std::move(place)),
+        existed_(existed),
+        old_id_(old_id),
+        old_start_(std::move(old_start)),
+        temporary_(std::move(temporary)) {}
+  ~PlacedTarget() override {
+    if (temporary_) Drop();
   }
-  void Sync() override { workspace_.Record("sync " + name_, "cannot flush " + name_ + " to the disk"); }
+  bool is_new() const override { return !existed_; }
+  std::optional<FileId> id() const override { return old_id_; }
+  std::string OldStart(std::size_t size) override { return old_start_.substr(0, size); }
+  bool had_bytes() const override { return !old_start_.empty(); }
+
+  void Write(std::string_view bytes) override {
+    if (closed_ || bytes.empty()) return;
+    if (pending_.empty() && bytes.size() >= kPieceSize) {
+      AsTheTarget([&] { temporary_->Write(bytes); });  // a large piece goes on without a copy
+      return;
+    }
+    pending_.append(bytes);
+    if (pending_.size() >= kPieceSize) Drain();
+  }
+  void Flush() override {
+    if (!closed_) Drain();
+  }
+  void Sync() override {
+    Flush();
+    if (!closed_) AsTheTarget([&] { temporary_->Sync(); }, "cannot flush ", " to the disk");
+  }
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    Drain();
+    AsTheTarget([&] { temporary_->Close(); });
+  }
+  void Place() override {
+    Close();
+    const std::string name = temporary_->name();
+    if (!existed_)
+      workspace_.RenameNew(name, place_);
+    else if (old_id_)
+      workspace_.RenameOver(name, place_, *old_id_);
+    else
+      workspace_.Rename(name, place_);  // a system that cannot tell files apart
+    temporary_.reset();
+    workspace_.SyncDirectory(place_);
+  }
+  void Drop() override {
+    if (!temporary_) return;
+    const std::string name = temporary_->name();
+    closed_ = true;
+    temporary_.reset();  // closed before it is removed, as Windows needs
+    workspace_.Remove(name);
+  }
 
  private:
-  MemoryWorkspace& workspace_;
-  std::string name_;
-  bool is_new_;
-  FileId id_;
+  static constexpr std::size_t kPieceSize = 1 << 16;
+  void Drain() {
+    if (pending_.empty()) return;
+    std::string piece;
+    piece.swap(pending_);
+    AsTheTarget([&] { temporary_->Write(piece); });
+  }
+  // The player knows the target by its own name, not the temporary one.
+  template <typename Step>
+  void AsTheTarget(Step step, const char* failure = "cannot write ", const char* after = "") {
+    try {
+      step();
+    } catch (const IoError& error) {
+      throw IoError(failure + place_ + after, error.error_number());
+    }
+  }
+
+  Workspace& workspace_;
+  const std::string place_;
+  const bool existed_;
+  const std::optional<FileId> old_id_;
+  const std::string old_start_;
+  std::unique_ptr<TemporaryFile> temporary_;
+  std::string pending_;
+  bool closed_ = false;
 };
 
 class MemoryTemporary : public TemporaryFile {
@@ -90,6 +159,25 @@ class MemoryLock : public FileLock {
 
 }  // namespace
 
+std::unique_ptr<TargetFile> Workspace::OpenTarget(const std::string& name, std::size_t start) {
+  // The target is written beside the file its name leads to and renamed
+  // over it: a link is kept, and replaced is what it leads to, as the map's.
+  const std::string place = FollowLinks(name);
+  std::optional<FileId> old_id;
+  std::optional<std::string> old_start;
+  std::unique_ptr<TemporaryFile> temporary;
+  try {
+    // At least a byte, to know whether the file held any.
+    old_start = ReadStart(place, start > 0 ? start : 1, &old_id);
+    temporary = CreateTemporary(place, place);
+  } catch (const IoError& error) {
+    throw IoError("cannot create " + name, error.error_number());
+  }
+  return std::make_unique<PlacedTarget>(*this, place, old_start.has_value(), old_id,
+                                        old_start ? std::move(*old_start) : std::string(),
+                                        std::move(temporary));
+}
+
 void MemoryWorkspace::Record(const std::string& call, const std::string& message) {
   calls.push_back(call);
   if (failing_call.empty()) return;
@@ -106,23 +194,20 @@ std::optional<std::string> MemoryWorkspace::ReadFile(const std::string& name, st
   return it->second;
 }
 
-std::optional<std::string> MemoryWorkspace::ReadStart(const std::string& name, std::size_t size) {
+std::optional<std::string> MemoryWorkspace::ReadStart(const std::string& name, std::size_t size,
+                                                      std::optional<FileId>* id) {
   auto it = files.find(name);
-  if (it != files.end()) return it->second.substr(0, size);
+  if (it != files.end()) {
+    if (id != nullptr) *id = Identity(name);
+    return it->second.substr(0, size);
+  }
   if (special_files.count(name) > 0) throw IoError("cannot read " + name, EINVAL);
   return std::nullopt;
 }
 
-std::unique_ptr<TargetFile> MemoryWorkspace::OpenTarget(const std::string& name) {
-  Record("create " + name, "cannot create " + name);
-  const bool is_new = files.count(name) == 0;
-  files[name];
-  return std::make_unique<MemoryTarget>(*this, name, is_new, *Identity(name));
-}
-
 std::optional<FileId> MemoryWorkspace::Identity(const std::string& name) {
   if (files.count(name) == 0) return std::nullopt;
-  auto [it, added] = ids_.emplace(name, ids_.size() + 1);
+  auto [it, added] = ids_.emplace(name, ++last_id_);
   return FileId{1, it->second};
 }
 
@@ -150,6 +235,22 @@ void MemoryWorkspace::Rename(const std::string& from, const std::string& to) {
   std::string bytes = std::move(it->second);
   files.erase(it);
   files[to] = std::move(bytes);
+  // The name now leads to the file that was renamed, not to the one it
+  // replaced.
+  const std::optional<FileId> moved = Identity(from);
+  ids_.erase(from);
+  ids_[to] = moved->file;
+}
+
+void MemoryWorkspace::RenameNew(const std::string& from, const std::string& to) {
+  if (files.count(to) > 0) throw IoError("cannot create " + to, EEXIST);
+  Rename(from, to);
+}
+
+void MemoryWorkspace::RenameOver(const std::string& from, const std::string& to,
+                                 const FileId& expected) {
+  if (Identity(to) != expected) throw IoError("cannot replace " + to, EEXIST);
+  Rename(from, to);
 }
 
 void MemoryWorkspace::SyncDirectory(const std::string& name) {
@@ -159,6 +260,7 @@ void MemoryWorkspace::SyncDirectory(const std::string& name) {
 void MemoryWorkspace::Remove(const std::string& name) {
   calls.push_back("remove " + name);
   files.erase(name);
+  ids_.erase(name);
 }
 
 LockAnswer MemoryWorkspace::Lock(const std::string& name, bool wait) {

@@ -73,21 +73,32 @@ class TemporaryFile {
 bool IsPlainFileName(std::string_view part, std::string_view file_name);
 extern const char* const kFileNameRule;
 
-/// A target report opened for writing with its old bytes still in it:
-/// the run looks at what it is before it cuts it, and a run that fails
-/// before then leaves it as it was.
+/// A target report written under a temporary name beside its place and put
+/// in place whole: a run that stops or fails before then leaves the file
+/// that had the name as it was, and two runs that race for one name end as
+/// one after the other would.
 class TargetFile : public Output {
  public:
-  /// True when the file did not exist before it was opened.
+  /// True when no file had the name when the target was opened.
   virtual bool is_new() const = 0;
-  /// The open file itself; none where the system cannot tell.
+  /// The file the name led to when the target was opened; none when it is
+  /// new or where the system cannot tell.
   virtual std::optional<FileId> id() const = 0;
-  /// Up to `size` of its first bytes as it was opened.
+  /// Up to `size` of that file's first bytes, as read when the target was
+  /// opened (at most as many as it was opened to read).
   virtual std::string OldStart(std::size_t size) = 0;
-  /// Cuts the old bytes; what is written from here on is the file.
-  virtual void Truncate() = 0;
-  /// Writes out what is gathered and puts the file on the disk itself.
+  /// True when the name led to a file with bytes in it.
+  virtual bool had_bytes() const = 0;
+  /// Writes out what is gathered and puts the new bytes on the disk itself.
   virtual void Sync() = 0;
+  /// Puts the bytes written, closed, in place under the target's name and
+  /// the folder on the disk after it. Where no file had the name, only if
+  /// none has it now; else only over the very file found there. Throws
+  /// IoError, with EEXIST when another file took the name meanwhile.
+  virtual void Place() = 0;
+  /// Removes the bytes written; the file with the name stays as it was.
+  /// What destroying a target that was not placed does too.
+  virtual void Drop() = 0;
 };
 
 /// Every failure of a workspace call, and of the files it hands out, is an
@@ -108,17 +119,22 @@ class Workspace {
   /// number for a file too large.
   virtual std::optional<std::string> ReadFile(const std::string& name,
                                               std::size_t limit = SIZE_MAX) = 0;
-  /// Up to `size` of the first bytes of a regular file; none when it does
-  /// not exist, IoError for anything else that exists.
-  virtual std::optional<std::string> ReadStart(const std::string& name, std::size_t size) = 0;
+  /// Up to `size` of the first bytes of a regular file, and in `id` (where
+  /// given) the file they were read from; none when it does not exist,
+  /// IoError for anything else that exists.
+  virtual std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
+                                               std::optional<FileId>* id = nullptr) = 0;
   /// As ReadFile, but a workspace may hand out the file's bytes without
   /// copying them (a report is megabytes), and it opens the file once, so
   /// a pipe gives all it holds. The bytes must not change while they are
   /// kept.
   virtual std::optional<FileBytes> MapFile(const std::string& name);
-  /// Opens a regular file for writing, creating it when it is missing,
-  /// without cutting it. Throws IoError.
-  virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name) = 0;
+  /// A target report to be written under `name`, a regular file or none,
+  /// its links followed: takes note of the file it leads to and of up to
+  /// `start` of that file's first bytes, and makes the temporary file the
+  /// new bytes go to, with the old file's permissions. Throws IoError, also
+  /// when the old file cannot be read.
+  virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start);
   /// The file `name` leads to, links followed; none when it is missing.
   virtual std::optional<FileId> Identity(const std::string& name) = 0;
   /// True when both names lead to one existing file.
@@ -140,6 +156,15 @@ class Workspace {
                                                          const std::string& mode_of) = 0;
   /// Renames `from` over `to` in one step. Throws IoError.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+  /// Renames `from` to `to` only where no file has that name: IoError with
+  /// EEXIST where one has.
+  virtual void RenameNew(const std::string& from, const std::string& to) = 0;
+  /// Renames `from` over `to` only while `to` is the file `expected`,
+  /// checked under a lock on that file, so that of two runs that found it
+  /// only one replaces it: IoError with EEXIST where `to` is another file
+  /// or none by now.
+  virtual void RenameOver(const std::string& from, const std::string& to,
+                          const FileId& expected) = 0;
   /// Puts the directory that holds `name` on the disk, so that a rename in
   /// it lasts. Throws IoError.
   virtual void SyncDirectory(const std::string& name) = 0;
@@ -176,8 +201,7 @@ class MemoryWorkspace : public Workspace {
   /// for a directory, EACCES in a folder that cannot be written).
   std::map<std::string, int> failing_locks;
   /// Every call that changes a file, puts one on the disk or locks, in
-  /// order: "create <name>" (for a target: also when it existed),
-  /// "truncate <name>", "write <name>", "sync <name>", "close <name>",
+  /// order: "create <name>", "write <name>", "sync <name>", "close <name>",
   /// "rename <from> <to>", "sync-directory <name>", "remove <name>",
   /// "lock <name>", "wait <name>", "unlock <name>".
   std::vector<std::string> calls;
@@ -188,8 +212,8 @@ class MemoryWorkspace : public Workspace {
 
   std::optional<std::string> ReadFile(const std::string& name,
                                       std::size_t limit = SIZE_MAX) override;
-  std::optional<std::string> ReadStart(const std::string& name, std::size_t size) override;
-  std::unique_ptr<TargetFile> OpenTarget(const std::string& name) override;
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
+                                       std::optional<FileId>* id = nullptr) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   FileKind Kind(const std::string& name) override;
@@ -198,6 +222,9 @@ class MemoryWorkspace : public Workspace {
   std::unique_ptr<TemporaryFile> CreateTemporary(const std::string& beside,
                                                  const std::string& mode_of) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void RenameNew(const std::string& from, const std::string& to) override;
+  void RenameOver(const std::string& from, const std::string& to,
+                  const FileId& expected) override;
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
   LockAnswer Lock(const std::string& name, bool wait) override;
@@ -208,6 +235,7 @@ class MemoryWorkspace : public Workspace {
  private:
   int temporaries_ = 0;
   std::map<std::string, std::uint64_t> ids_;  // a file's number, given when first asked
+  std::uint64_t last_id_ = 0;
 };
 
 }  // namespace turnconv
