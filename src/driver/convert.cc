@@ -11,12 +11,12 @@
 
 #include "base/stop.h"
 #include "driver/command_line.h"
+#include "driver/report_file.h"
 #include "sections/report_damage.h"
 #include "sections/run.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
-#include "text/report_repair.h"
 #include "text/words.h"
 
 namespace turnconv {
@@ -86,27 +86,6 @@ void RefuseGameFiles(GameFiles& game, Workspace& workspace, const std::string& s
     throw Refusal("The target report " + target_name +
                   " is no regular file but a FIFO, a device or a socket; give the name of a "
                   "file. Nothing was written.");
-}
-
-// A report an editor saved in another form is read as the game wrote it,
-// before anything else looks at it.
-void TakeRepairs(const std::string& source_name, FileBytes* report, Output& console, bool quiet) {
-  auto repaired = std::make_shared<std::string>();
-  const ReportRepair repair = RepairReport(report->bytes, repaired.get());
-  switch (repair.outcome) {
-    case ReportRepair::Outcome::kIntact:
-      return;
-    case ReportRepair::Outcome::kRefused:
-      throw Refusal("The report " + source_name + " cannot be read: " + repair.what +
-                    ". Nothing was written.");
-    case ReportRepair::Outcome::kRepaired:
-      if (!quiet)
-        SayLine(console, "Reading " + source_name + " as the game wrote it: it was saved with " +
-                             repair.what);
-      report->bytes = *repaired;
-      report->owner = std::move(repaired);
-      return;
-  }
 }
 
 // A damaged report would teach the map planets that are not there, so it
@@ -214,9 +193,12 @@ void SayMapBesideReport(Workspace& workspace, Output& console, const std::string
 bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
   WordList words;
   while (true) {
-    words = SplitWords(source.ReadLine());
+    const std::string_view line = source.ReadLine();
     if (source.AtEndOfReport()) return false;
-    if (words[1] == "Nebrix" && words[4] == "Turn") break;
+    if (IsHeaderLine(line)) {
+      words = SplitWords(line);
+      break;
+    }
   }
   header->own_race_name = std::string(words[7]);
   header->game_name = std::string(words[3]);
@@ -327,26 +309,37 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
 namespace {
 
 // The source report as the game wrote it (repaired where an editor changed
-// its form), or the stop that says why it cannot be read.
+// its form, taken out of the mail that brought it), or the stop or refusal
+// that says why it cannot be read.
 FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output& console) {
   if (request.source_name.empty()) FatalStop(1);
   const std::string& name = request.source_name;
-  std::optional<FileBytes> report;
+  std::optional<FileBytes> file;
   int error_number = ENOENT;
   try {
-    report = workspace.MapFile(name);
+    file = workspace.MapFile(name);
   } catch (const IoError& error) {
     // Past the largest report a workspace reads (a pipe, /dev/zero) the run
     // ends on the input/output failure, in the workspace's words.
     if (error.error_number() == EFBIG) throw;
     error_number = error.error_number();
   }
-  if (!report)
+  if (!file)
     throw StopRun{2, true,
                   error_number == EISDIR ? name + " is a folder, not a report."
                                          : name + ": " + std::strerror(error_number)};
-  TakeRepairs(name, &*report, console, request.quiet);
-  return std::move(*report);
+  FileReports found = ReportsInFile(name, *file, request.force);
+  if (!found.refusal.empty()) throw Refusal(found.refusal);
+  if (found.reports.empty())
+    throw StopRun{3, true, "The file " + name + " is " + found.what + "."};
+  if (!request.part && found.reports.size() > 1) throw Refusal(SeveralReportsMessage(name, found));
+  const std::size_t part = request.part.value_or(0);
+  if (part >= found.reports.size())
+    throw StopRun{3, true, "The file " + name + " no longer holds the report it held."};
+  ReportInFile& report = found.reports[part];
+  if (!request.quiet && !report.reading.empty())
+    SayLine(console, "Reading " + name + " " + report.reading);
+  return std::move(report.report);
 }
 
 // The target's name, given or made from the header; refused when a name

@@ -2,6 +2,7 @@
 #ifndef TURNCONV_DRIVER_CONVERT_H_
 #define TURNCONV_DRIVER_CONVERT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -50,6 +51,10 @@ struct ReportRequest {
   std::string target_name;
   bool quiet = false;
   bool force = false;
+  /// Which report of a file that holds several (a mailbox, two reports one
+  /// after the other) to convert, counted from 0; none: the file must hold
+  /// one.
+  std::optional<std::size_t> part;
 };
 
 /// Converts one report (the banner is the caller's) and gives the exit

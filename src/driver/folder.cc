@@ -12,9 +12,9 @@
 #include "base/stop.h"
 #include "driver/convert.h"
 #include "driver/game_files.h"
+#include "driver/report_file.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
-#include "text/report_repair.h"
 
 namespace turnconv {
 
@@ -22,6 +22,10 @@ namespace {
 
 struct FoundReport {
   std::string name;
+  // Which of the file's reports, where it holds several, and its words for
+  // it ("report 2 of 2", "message 3 (\"Turn 24\")").
+  std::optional<std::size_t> part;
+  std::string label;
   ReportHeader header;
   // The bytes as the game wrote them, in brief, to tell two reports of one
   // turn apart without keeping every report in memory.
@@ -49,6 +53,11 @@ std::string WhatItIs(const std::string& name, std::string_view bytes) {
 
 std::string TurnOf(const FoundReport& report) {
   return report.header.game_name + " turn " + IntToText(report.header.turn_number);
+}
+
+// The report's file, and which of its reports where it holds several.
+std::string NameOf(const FoundReport& report) {
+  return report.label.empty() ? report.name : report.name + " (" + report.label + ")";
 }
 
 // Two games of one race in one folder give their reports of one turn one
@@ -90,8 +99,8 @@ std::optional<FileBytes> ReadNamedFile(const std::string& name, Workspace& works
 // file passed over with a line. `failed` is set for a file that cannot be
 // read.
 std::map<std::string, std::vector<FoundReport>> GatherReports(
-    const std::vector<std::string>& files, bool quiet, Workspace& workspace, Output& console,
-    bool* failed) {
+    const std::vector<std::string>& files, bool quiet, bool force, Workspace& workspace,
+    Output& console, bool* failed) {
   std::map<std::string, std::vector<FoundReport>> games;
   for (const std::string& name : files) {
     if (workspace.Kind(name) == FileKind::kDirectory) {
@@ -103,16 +112,37 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
       *failed = true;
       continue;
     }
-    std::string repaired;
-    std::string_view bytes = file->bytes;
-    if (RepairReport(bytes, &repaired).outcome == ReportRepair::Outcome::kRepaired)
-      bytes = repaired;
-    FoundReport report{name, {}, Fingerprint(bytes), bytes.size()};
-    if (!ReadReportHeader(bytes, &report.header)) {
-      if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatItIs(name, bytes));
+    const FileReports found = ReportsInFile(name, *file, force);
+    if (!found.refusal.empty()) {
+      // Its own conversion says why, in the turn's place.
+      FoundReport report{name, std::nullopt, "", {}, 0, 0};
+      const std::string_view bytes = file->bytes;
+      if (!ReadReportHeader(bytes, &report.header)) {
+        SayLine(console, found.refusal);
+        *failed = true;
+        continue;
+      }
+      games[report.header.game_name].push_back(std::move(report));
       continue;
     }
-    games[report.header.game_name].push_back(std::move(report));
+    if (found.reports.empty()) {
+      if (!quiet) SayLine(console, "Passed over " + name + ": " + found.what);
+      continue;
+    }
+    if (!quiet)
+      for (const std::string& message : found.passed_over)
+        SayLine(console, "Passed over " + message + " of " + name + ": no Trevalor report");
+    for (std::size_t k = 0; k < found.reports.size(); ++k) {
+      const std::string_view bytes = found.reports[k].report.bytes;
+      FoundReport report{name, std::nullopt, found.reports[k].label, {}, Fingerprint(bytes),
+                         bytes.size()};
+      if (found.reports.size() > 1) report.part = k;
+      if (!ReadReportHeader(bytes, &report.header)) {
+        if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatItIs(name, bytes));
+        continue;
+      }
+      games[report.header.game_name].push_back(std::move(report));
+    }
   }
   return games;
 }
@@ -130,13 +160,13 @@ bool OneReportEachTurn(std::map<std::string, std::vector<FoundReport>>* games, b
     for (FoundReport& report : reports) {
       if (!kept.empty() && kept.back().header.turn_number == report.header.turn_number) {
         if (kept.back().fingerprint != report.fingerprint || kept.back().size != report.size) {
-          SayLine(console, kept.back().name + " and " + report.name + " are two different "
+          SayLine(console, NameOf(kept.back()) + " and " + NameOf(report) + " are two different "
                            "reports of " + TurnOf(report) + "; keep the right one and run "
                            "again. Nothing was written.");
           return false;
         }
-        if (!quiet) SayLine(console, "Passed over " + report.name + ": the same as " +
-                                         kept.back().name);
+        if (!quiet) SayLine(console, "Passed over " + NameOf(report) + ": the same as " +
+                                         NameOf(kept.back()));
         continue;
       }
       kept.push_back(std::move(report));
@@ -159,7 +189,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
   }
   bool failed = false;
   std::map<std::string, std::vector<FoundReport>> games =
-      GatherReports(files, quiet, workspace, console, &failed);
+      GatherReports(files, quiet, force, workspace, console, &failed);
 
   // Not one line into a game's own files, whatever comes next.
   for (const auto& [game, reports] : games) {
@@ -182,9 +212,10 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
     for (std::size_t i = 0; i < reports.size(); ++i) {
       const FoundReport& report = reports[i];
       const std::string place = "[" + std::to_string(++done) + "/" + std::to_string(total) + "] ";
-      SayLine(console, place + TurnOf(report) + ": " + report.name);
+      SayLine(console, place + TurnOf(report) + ": " + NameOf(report));
       ReportRequest request;
       request.source_name = report.name;
+      request.part = report.part;
       request.target_name = FolderTarget(report, workspace);
       request.quiet = quiet;
       request.force = force;
@@ -192,8 +223,8 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
       failed = true;
       std::string left;
       for (std::size_t j = i + 1; j < reports.size(); ++j)
-        left += (left.empty() ? "" : ", ") + reports[j].name;
-      SayLine(console, place + TurnOf(report) + ": " + report.name + " did not convert" +
+        left += (left.empty() ? "" : ", ") + NameOf(reports[j]);
+      SayLine(console, place + TurnOf(report) + ": " + NameOf(report) + " did not convert" +
                            (left.empty() ? "." : "; the later turns of " + game + " are left "
                                                  "as they are: " + left + "."));
       done += reports.size() - i - 1;
