@@ -276,21 +276,19 @@ void DiskWorkspace::RenameNew(const std::string& from, const std::string& to) {
 
 void DiskWorkspace::RenameOver(const std::string& from, const std::string& to,
                                const FileId& expected) {
-  // The old file is locked while its name is compared and replaced, so
-  // that of two runs that found it only the first replaces it. Shared for
-  // deleting: the lock must not keep the rename out.
-  const HANDLE old = ::CreateFileW(WideName(to).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (old == INVALID_HANDLE_VALUE) {
-    const int error_number = ErrorNumberOf(GetLastError());
-    throw IoError("cannot replace " + to, error_number == ENOENT ? EEXIST : error_number);
-  }
-  int error_number = IdOfHandle(old) == expected ? 0 : EEXIST;
-  OVERLAPPED whole {};
-  const bool locked =
-      error_number == 0 && LockFileEx(old, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
-  if (error_number == 0 && !(Identity(to) == std::optional<FileId>(expected))) error_number = EEXIST;
+  // A file open here cannot be replaced, so the lock is on the target's
+  // name instead: a mutex of the system's named after its full path, which
+  // every conversion that places a report under that name takes.
+  std::error_code ec;
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (wchar_t c : FoldedName(std::filesystem::absolute(PathOf(to), ec).wstring()))
+    hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ULL;
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring mutex_name = L"Local\\turnconv-target-";
+  for (int shift = 60; shift >= 0; shift -= 4) mutex_name += kHex[(hash >> shift) & 0xF];
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+  const bool locked = mutex != nullptr && WaitForSingleObject(mutex, INFINITE) != WAIT_FAILED;
+  int error_number = Identity(to) == std::optional<FileId>(expected) ? 0 : EEXIST;
   if (error_number == 0) {
     try {
       Rename(from, to);
@@ -298,8 +296,8 @@ void DiskWorkspace::RenameOver(const std::string& from, const std::string& to,
       error_number = error.error_number();
     }
   }
-  if (locked) UnlockFileEx(old, 0, MAXDWORD, MAXDWORD, &whole);
-  CloseHandle(old);
+  if (locked) ReleaseMutex(mutex);
+  if (mutex != nullptr) CloseHandle(mutex);
   if (error_number != 0) throw IoError("cannot replace " + to, error_number);
 }
 

@@ -218,15 +218,35 @@ bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* fou
   return true;
 }
 
+// Quoted-printable's own shape: lines of at most 76 characters, some of
+// them ending in a soft line break.
+bool FoldedAsQuotedPrintable(std::string_view text) {
+  bool soft_break = false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() > 76) return false;
+    if (line.ends_with('=') && end < text.size()) soft_break = true;
+    at = end + 1;
+  }
+  return soft_break;
+}
+
 // A body saved without its mail headers, in a transfer encoding: decoded
 // where that gives an intact report. False when the file is kept as it is.
 bool ReadBareEncoding(const std::string& name, FileBytes* file, std::string* reading, bool force,
                       FileReports* found) {
   const BareEncoding encoding = LooksEncoded(file->bytes);
   if (encoding == BareEncoding::kNone) return false;
-  // An intact report with an equals sign in it is no mail body.
+  // An intact report with an equals sign in it is no mail body, unless
+  // it has the body's own shape: soft line breaks, and no line longer than
+  // the encoding writes, where every report has longer ones.
   const bool holds_report = HoldsAReport(file->bytes);
-  if (holds_report && !FindReportDamage(file->bytes)) return false;
+  if (holds_report && !(encoding == BareEncoding::kQuotedPrintable && FoldedAsQuotedPrintable(file->bytes)) &&
+      !FindReportDamage(file->bytes))
+    return false;
   const char* form = encoding == BareEncoding::kBase64 ? "base64" : "quoted-printable";
   std::optional<std::string> decoded = encoding == BareEncoding::kBase64
                                            ? DecodeBase64(file->bytes)

@@ -369,7 +369,7 @@ class Walker {
     }
     MailReport report;
     report.bytes = std::move(*bytes);
-    report.where = within + "its " + Describe(fields, type, encoding, flowed, whole) + read_from;
+    report.where = "its " + within + Describe(fields, type, encoding, flowed, whole) + read_from;
     report.message = number_;
     report.subject = subject_;
     reading_->reports.push_back(std::move(report));
@@ -546,9 +546,19 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   std::uint32_t bits = 0;
   int held = 0;  // letters of the current group of four
   int pads = 0;
+  const auto flush_part = [&] {
+    if (held == 2) out += static_cast<char>((bits >> 4) & 0xFF);
+    if (held == 3) {
+      out += static_cast<char>((bits >> 10) & 0xFF);
+      out += static_cast<char>((bits >> 2) & 0xFF);
+    }
+  };
   for (char c : text) {
     if (c == '=') {
-      if (held >= 2 && held + ++pads >= 4) return out;  // the padding ends the data
+      if (held >= 2 && held + ++pads >= 4) {  // the padding ends the data
+        flush_part();
+        return out;
+      }
       continue;
     }
     int value = -1;
@@ -569,11 +579,7 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     }
   }
   if (held == 1) return std::nullopt;
-  if (held == 2) out += static_cast<char>((bits >> 4) & 0xFF);
-  if (held == 3) {
-    out += static_cast<char>((bits >> 10) & 0xFF);
-    out += static_cast<char>((bits >> 2) & 0xFF);
-  }
+  flush_part();
   return out;
 }
 
