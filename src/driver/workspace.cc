@@ -105,9 +105,16 @@ class PlacedTarget : public TargetFile {
   static constexpr std::size_t kPieceSize = 1 << 16;
   void Drain() {
     if (pending_.empty()) return;
-    std::string piece;
-    piece.swap(pending_);
-    AsTheTarget([&] { temporary_->Write(piece); });
+    // Cleared, not handed away: its room is the next piece's.
+    AsTheTarget([&] {
+      try {
+        temporary_->Write(pending_);
+      } catch (...) {
+        pending_.clear();
+        throw;
+      }
+    });
+    pending_.clear();
   }
   // The player knows the target by its own name, not the temporary one.
   template <typename Step>
