@@ -113,6 +113,12 @@ TEST(ReportDamageTest, CatalogueOfDamage) {
       {"cut at the end of a row, before its line end",
        kReport.substr(0, LineStart(kReport, 15) + 28), 15, "cut"},
       {"cut where a row has only begun", kReport.substr(0, LineStart(kReport, 26) + 1), 26, "cut"},
+      {"cut inside a last number's decimals", kReport.substr(0, LineStart(kReport, 22) - 3), 21,
+       "cut"},
+      // Saved without its last line end, as a copy into an editor does: a
+      // whole row is a whole row.
+      {"a whole last row without its line end", kReport.substr(0, LineStart(kReport, 27) - 2), 0,
+       ""},
       {"cut inside a race's group column line",
        kReport.substr(0, kReport.find("N             V")), 25, "cut"},
       {"cut inside your planets' column line", kReport.substr(0, kReport.find("Y        R")), 5,

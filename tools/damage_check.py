@@ -27,6 +27,7 @@ SIZE_SETS = [(125, 8, 2500, 1), (250, 15, 5000, 2), (1000, 60, 20000, 3), (1000,
 DAMAGED_SIZES = [(2, 1, 1, 11), (40, 3, 60, 12), (125, 8, 2500, 1), (1000, 60, 20000, 3)]
 # Column lines (blanks and tabs removed) and the headings whose rows follow
 # at once: the table rows a cut download may stop in.
+CUT_IN_LAST_WORD = "cut inside a row's last word"
 COLUMN_KEYS = ("G#TDWS", "#NVAW", "#TDWSC", "ONPI$MCP", "RaceDWSCRTurn", "NDAWSC", "ODRSM",
                "DWSC", "N$MCE", "NPCU", "XYR")
 
@@ -147,7 +148,17 @@ def damaged_forms(report, rng, cuts):
     spans = table_row_spans(report)
     for _ in range(cuts):
         start, end = rng.choice(spans)
-        yield "cut inside a table line", report[:rng.randint(start + 1, end)]
+        # Cut before the row's last word, the row loses words or has a word
+        # cut short; cut inside the last word, it may keep a whole row's
+        # shape (a name or a number without decimals cut short), which no
+        # rule tells from a report saved without its last line end: such a
+        # cut must only never teach the map a false planet.
+        row = report[start:end]
+        last_word = start + len(row.rstrip()) - len(row.rstrip().split()[-1])
+        if last_word > start + 1:
+            yield "cut inside a table line", report[:rng.randint(start + 1, last_word - 1)]
+        if end - 1 > last_word + 1:
+            yield CUT_IN_LAST_WORD, report[:rng.randint(last_word + 1, end - 1)]
     lines = report.split(b"\r\n")
     yield "quoted with \"> \"", b"\r\n".join(b"> " + l for l in lines)
     yield "quoted with \">\"", b"\r\n".join(b">" + l for l in lines)
@@ -263,8 +274,9 @@ def main():
                     [(k,) + tuple(v) for k, v in table.items()])
 
     refused_intact = sum(b for _, b in counts.values())
-    missed = sum(v[2] for v in table.values())
-    changed = sum(v[4] for v in table.values())
+    missed = sum(v[2] for k, v in table.items() if k != CUT_IN_LAST_WORD)
+    changed = sum(v[4] for k, v in table.items() if k != CUT_IN_LAST_WORD)
+    missed += sum(v[3] for v in table.values())  # a false planet is never allowed
     sys.exit(1 if refused_intact or missed or changed else 0)
 
 

@@ -272,6 +272,25 @@ def check_single(binary, game, before, report, galaxy, rows):
         folder.close()
 
 
+def check_last_line_end(binary, game, before, report, galaxy, rows):
+    """A report that ends in a table row, saved without its last line end
+    (as a copy into an editor saves it), converts as it does with it."""
+    sys.path.insert(0, os.path.join(HERE, "tools"))
+    from damage_check import table_row_spans
+    end = table_row_spans(report)[-1][1]
+    whole = report[:end] + b"\r\n"
+    folder = Folder(binary, before, galaxy)
+    try:
+        _, _, intact = folder.convert("turn.rep", whole)
+        status, console, files = folder.convert("turn.rep", report[:end], stdin=galaxy)
+        same = status == 0 and files == intact
+        rows.append(("complete last line without its line end", game, same,
+                     status != 0 and "Nothing was written" in console,
+                     len(map_records(files) - map_records(intact)), "" if same else console[:300]))
+    finally:
+        folder.close()
+
+
 def check_several(binary, name, data, reports, stdin, rows, game):
     """A file of several reports: refused alone, split by --all."""
     folder = Folder(binary, None, b"")
@@ -312,12 +331,15 @@ def main():
                              b"GLOBAL Messages\r\n\r\nVelthari: Gr\xfc\xdfe, Z\xe9ro.\r\n", 1)
     rows = []
     check_single(binary, "example turn 2", turn1, turn2, b"160\n", rows)
+    check_last_line_end(binary, "example turn 2", turn1, turn2, b"160\n", rows)
     check_single(binary, "example turn 2, Latin-1", turn1, accented, b"160\n", rows)
     generated = []
     for size in FULL_SIZES if args.full else QUICK_SIZES:
         report = generate(*size)
         generated.append(report)
         check_single(binary, "generated %d planets" % size[0], report, report, b"400\n", rows)
+        check_last_line_end(binary, "generated %d planets" % size[0], report, report, b"400\n",
+                            rows)
     other = generated[0]
     check_several(binary, "both.rep", turn1 + turn2, [turn1, turn2], b"160\n", rows, "example")
     check_several(binary, "two.eml", two_attachments([turn1, turn2]), [turn1, turn2], b"160\n",

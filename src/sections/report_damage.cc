@@ -277,6 +277,37 @@ class LineReader {
   std::size_t next_ = 0;
 };
 
+// The digits after the decimal point of a line's last word; -1 where it
+// has none.
+int LastDecimals(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  const std::size_t blank = line.find_last_of(" \t");
+  const std::string_view word = blank == std::string_view::npos ? line : line.substr(blank + 1);
+  const std::size_t point = word.find('.');
+  return point == std::string_view::npos ? -1 : static_cast<int>(word.size() - point - 1);
+}
+
+// The largest count of words a row of the table has.
+int FullRowCount(Table table) {
+  for (int words = WordList::kSlots; words > 0; --words)
+    if (HasRowCount(table, words)) return words;
+  return 0;
+}
+
+// A last line without its line end, as a copy into an editor saves a
+// report, that is a whole row of its table: as many words as the row
+// before it (or as a full row, where it is the first), and its last word
+// of the same shape as the row before's, a number not cut inside its
+// decimals (two, where it is the first).
+bool IsWholeLastRow(Table table, int words, std::string_view text, std::string_view row_before,
+                    int words_before) {
+  if (words == 0 || !HasRowCount(table, words)) return false;
+  if (words != (row_before.empty() ? FullRowCount(table) : words_before)) return false;
+  const int decimals = LastDecimals(text);
+  if (row_before.empty()) return decimals < 0 || decimals == 2;
+  return decimals == LastDecimals(row_before);
+}
+
 // The text of a line that a mail reply quoted, without its quote marks.
 std::string_view Unquoted(std::string_view line) {
   while (!line.empty() && line.front() == '>') {
@@ -302,6 +333,7 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
   // The row before, while it is in the same table, and whether it was whole.
   std::string_view last_row;
   bool last_row_whole = true;
+  int last_row_words = 0;
   bool header_seen = false;
   int words = 0;
   while (reader.Next(&line, &has_line_end, &words)) {
@@ -315,7 +347,10 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
     // A table's last row is followed by an empty line, and the report goes
     // on after it: a table line without its line end was cut, even when
     // the cut left only blanks of it.
-    if (!has_line_end && HasRows(table))
+    if (!has_line_end && HasRows(table) &&
+        !IsWholeLastRow(table,
+                        table == Table::kOwnWorlds ? CountWords(text, MarkerWidth(table)) : words,
+                        text, last_row, last_row_words))
       return Damage(number, line, "the report ends inside a table line, as a download cut short");
     // Cut inside the column line of a table to come, after the header (a
     // file of a line or two is no report): the table's rows are gone.
@@ -335,6 +370,7 @@ std::optional<ReportDamage> FindReportDamage(std::string_view report) {
                       "long lines");
       last_row = text;
       last_row_whole = whole;
+      last_row_words = words;
     } else if (blank) {
       if (HasRows(table)) table = Table::kNone;
       last_row = {};
