@@ -303,6 +303,7 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
   if (command_line.names.size() >= 2) request.target_name = command_line.names[1];
   request.quiet = command_line.quiet;
   request.force = command_line.force;
+  request.part = options.report_part;
   return ConvertReport(request, workspace, console, input, options);
 }
 

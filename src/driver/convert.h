@@ -33,6 +33,10 @@ struct ConversionOptions {
   /// Where a refusal goes when the console itself is the game's file;
   /// nowhere when null.
   Output* error_console = nullptr;
+  /// Which report of the named file a single run converts, where the file
+  /// holds several (a front end that lists a file's reports, as --all
+  /// does); none: the file must hold one.
+  std::optional<std::size_t> report_part;
 };
 
 /// The target name of a report when none is given: the first 5 characters

@@ -27,16 +27,27 @@ struct FoundReport {
   std::optional<std::size_t> part;
   std::string label;
   ReportHeader header;
-  // The bytes as the game wrote them, in brief, to tell two reports of one
-  // turn apart without keeping every report in memory.
+  // The report's lines in brief, to tell two reports of one turn apart
+  // without keeping every report in memory.
   std::uint64_t fingerprint = 0;
   std::size_t size = 0;
 };
 
-// FNV-1a: two reports of one turn that differ anywhere differ here.
-std::uint64_t Fingerprint(std::string_view bytes) {
+// FNV-1a of the report as its lines read: two reports of one turn that
+// differ anywhere differ here, and one whose line ends or end the mail
+// changed (LF for CR LF, a line end after the end-of-report character)
+// does not. `length` counts what was hashed.
+std::uint64_t Fingerprint(std::string_view bytes, std::size_t* length) {
   std::uint64_t hash = 14695981039346656037ULL;
-  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  std::size_t end = bytes.find('\x1A');
+  if (end == std::string_view::npos) end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
+  *length = 0;
+  for (char c : bytes.substr(0, end)) {
+    if (c == '\r') continue;
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    ++*length;
+  }
   return hash;
 }
 
@@ -57,7 +68,7 @@ std::string TurnOf(const FoundReport& report) {
 
 // The report's file, and which of its reports where it holds several.
 std::string NameOf(const FoundReport& report) {
-  return report.label.empty() ? report.name : report.name + " (" + report.label + ")";
+  return report.label.empty() ? report.name : report.name + ", " + report.label;
 }
 
 // Two games of one race in one folder give their reports of one turn one
@@ -134,8 +145,8 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
         SayLine(console, "Passed over " + message + " of " + name + ": no Trevalor report");
     for (std::size_t k = 0; k < found.reports.size(); ++k) {
       const std::string_view bytes = found.reports[k].report.bytes;
-      FoundReport report{name, std::nullopt, found.reports[k].label, {}, Fingerprint(bytes),
-                         bytes.size()};
+      FoundReport report{name, std::nullopt, found.reports[k].label, {}, 0, 0};
+      report.fingerprint = Fingerprint(bytes, &report.size);
       if (found.reports.size() > 1) report.part = k;
       if (!ReadReportHeader(bytes, &report.header)) {
         if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatItIs(name, bytes));

@@ -208,7 +208,7 @@ bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* fou
       label = "message " + std::to_string(part.message) +
               (part.subject.empty() ? "" : " (" + Quoted(part.subject) + ")");
     std::string reading = std::string("as a ") + (mailbox ? "mailbox: " : "mail message: ") +
-                          (label.empty() ? "" : label + ", ") + "the report in " + part.where;
+                          "the report in " + (label.empty() ? "" : label + ", ") + part.where;
     const std::string place = (label.empty() ? "" : label + ", ") + part.where;
     if (!mailbox && mail.reports.size() > 1) label = part.where;
     FileBytes report = Owned(part.bytes);
