@@ -8,9 +8,9 @@
 
 #include "catalogue/catalogue.h"
 #include "driver/convert.h"
+#include "driver/report_file.h"
 #include "base/output.h"
 #include "driver/workspace.h"
-#include "text/report_repair.h"
 #include "text/source_report.h"
 #include "text/words.h"
 
@@ -31,13 +31,14 @@ constexpr std::size_t kMaxMapBytes =
 // The game name as the driver will find it, so that a fuzzed map file can
 // be put where the run looks for it. Empty when the report has no header.
 std::string GameNameOf(const std::string& report) {
-  // As the run reads it: a report an editor saved in another form first.
-  std::string repaired;
-  const bool was_repaired =
-      RepairReport(report, &repaired).outcome == ReportRepair::Outcome::kRepaired;
+  // As the run reads it: out of the mail, or as the game wrote it.
+  FileBytes file;
+  file.bytes = report;
+  const FileReports found = ReportsInFile(kSourceName, file, false);
   ReportHeader header;
-  return ReadReportHeader(was_repaired ? repaired : report, &header) ? header.game_name
-                                                                      : std::string();
+  if (found.reports.empty() || !ReadReportHeader(found.reports[0].report.bytes, &header))
+    return std::string();
+  return header.game_name;
 }
 
 bool PlainFileName(const std::string& name) {
