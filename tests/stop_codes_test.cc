@@ -73,7 +73,11 @@ std::vector<StopCase> Cases() {
        kPrompt + Lines({"Check your turn-0 report about it. If you still don't know,",
                         "type some number, which is at least 2 times more than galaxy size.",
                         "After that, somewhere in the game, when you are sure you know",
-                        "the exact size, delete file <gamename>.map", "delete Tern3.map"}),
+                        "the exact size, delete file <gamename>.map",
+                        "No map file was written, so the next run asks the galaxy size again. "
+                        "Once the game has a map and you know the exact size, turnconv "
+                        "--galaxy-size <size> Tern3.map sets it and keeps every planet number; "
+                        "deleting Tern3.map would lose them all."}),
        MapLeft::kNone, 0, std::nullopt},
       {"no argument",
        "",
