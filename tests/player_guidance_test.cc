@@ -175,10 +175,11 @@ TEST(GuidanceTest, EachSituationIsToldBeforeTheMapChanges) {
       {"the galaxy-size stop names no map to delete where none is",
        {{"turn1.rep", turn23}}, {"turn1.rep"}, "0\n", 1,
        {"the exact size, delete file <gamename>.map\r\n"
-        "No map file was written, so the next run asks the galaxy size again. Once the game has "
-        "a map and you know the exact size, turnconv --galaxy-size <size> Kestrel4.map sets it "
-        "and keeps every planet number; deleting Kestrel4.map would lose them all.\r\n"},
-       {"\r\ndelete Kestrel4.map"}, true},
+        "No map file was written, so the next run asks the galaxy size again: type the size "
+        "from your turn-0 report then, or, unsure, a number at least twice as large. Once you "
+        "know the exact size, turnconv --galaxy-size <size> Kestrel4.map sets it and keeps every "
+        "planet number, where deleting the map, as above, would lose them all.\r\n"},
+       {"delete Kestrel4.map"}, true},
       {"the galaxy-size stop in the wrong folder sends the player to the map",
        {{"game/turn2.rep", turn24}, {"game/Kestrel4.map", map23}}, {"game/turn2.rep"}, "0\n", 1,
        {"The map file game/Kestrel4.map of this game lies beside the report",

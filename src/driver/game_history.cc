@@ -111,10 +111,10 @@ std::string GalaxySizeStopLine(Workspace& workspace, const std::string& source_n
   if (workspace.Kind(game.map()) != FileKind::kMissing)
     return "The map file " + map_name + " holds no planet yet and was left as it is; the next "
            "run asks the galaxy size again.";
-  return "No map file was written, so the next run asks the galaxy size again. Once the game "
-         "has a map and you know the exact size, turnconv --galaxy-size <size> " + map_name +
-         " sets it and keeps every planet number; deleting " + map_name +
-         " would lose them all.";
+  return "No map file was written, so the next run asks the galaxy size again: type the size "
+         "from your turn-0 report then, or, unsure, a number at least twice as large. Once you "
+         "know the exact size, turnconv --galaxy-size <size> " + map_name + " sets it and keeps "
+         "every planet number, where deleting the map, as above, would lose them all.";
 }
 
 void RefuseTurnOutOfOrder(Workspace& workspace, Output& console, const ReportHeader& header,
