@@ -286,7 +286,8 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     // Out before any file is opened: a file that keeps the run waiting must
     // not keep the banner back too. A console that is a file waits until
     // the run knows it is none of the game's files.
-    if (!options.console_file || command_line.action != CommandLine::Action::kConvert)
+    if (!options.console_file || (command_line.action != CommandLine::Action::kConvert &&
+                                  command_line.action != CommandLine::Action::kSetGalaxySize))
       console.Flush();
   }
   switch (command_line.action) {
