@@ -68,7 +68,6 @@ void SayHelp(Output& console) {
     SayLine(console, line);
 }
 
-
 // A source or target report that is one of the game's own files would be
 // overwritten by the run, or would be taken for a map; a map file or a
 // target that is a FIFO or a device would keep the run waiting for ever.
