@@ -113,7 +113,13 @@ TEST(CommandLineTest, NamesThatLookLikeOptions) {
 TEST(CommandLineTest, QuietRunsShowOnlyThePromptStopsAndErrors) {
   auto first = RunInMemory({{"in.rep", Report()}}, {"-q", "in.rep"}, "200\n");
   EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.console, kPrompt);
+  // Turn 12 with no map here: the line that warns of new planet numbers
+  // comes with the prompt, quiet or not.
+  EXPECT_EQ(first.console,
+            Lines({"No map of Nova9 is in this folder: this run starts the game's planet numbers "
+                   "here, at turn 12. If you keep Nova9.map elsewhere, type 0 and copy it here "
+                   "first."}) +
+                kPrompt);
   ASSERT_TRUE(first.Has("Nova9.map"));
   EXPECT_TRUE(first.Has("Zorgo012.rep"));
 

@@ -89,7 +89,11 @@ TEST(DriverTest, FirstRunAsksGalaxySizeAndWritesMap) {
   const std::string again =
       Lines({"Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not sure."});
   const std::string asked =
-      kBanner + Lines({"Getting planet positions"}) + prompt + again + prompt + again + prompt;
+      kBanner +
+      Lines({"No map of Nova9 is in this folder: this run starts the game's planet numbers here, "
+             "at turn 12. If you keep Nova9.map elsewhere, type 0 and copy it here first.",
+             "Getting planet positions"}) +
+      prompt + again + prompt + again + prompt;
   EXPECT_EQ(r.console.substr(0, asked.size()), asked);
   ASSERT_TRUE(r.Has("Nova9.map"));
   EXPECT_EQ(r.File("Nova9.map").size(), 96u);

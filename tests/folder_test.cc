@@ -49,26 +49,34 @@ TEST(FolderTest, TheExampleFolderInEitherOrder) {
     std::vector<std::string> args = {"-q", "--all"};
     for (const auto& [name, bytes] : folder) args.push_back(name);
     if (reversed) std::reverse(args.begin() + 2, args.end());
-    // A game's first run here: the prompt comes once.
+    // A game's first run here: the prompt comes once. Without its map the
+    // game's converted report of turn 23 holds numbers no map keeps, so
+    // that turn is converted again.
     std::map<std::string, std::string> files = folder;
     files.erase("Kestrel4.map");
     args.erase(std::find(args.begin(), args.end(), "Kestrel4.map"));
     auto run = RunInMemory(files, args, "160\n");
     EXPECT_EQ(run.status, 0) << run.console;
-    // One line per report and the prompt; the other files go without a word.
+    // One line per report, the line that warns of new numbers and the
+    // prompt; the other files go without a word.
     EXPECT_EQ(run.console, "[1/2] Kestrel4 turn 23: turn1.rep\r\n"
+                           "No map of Kestrel4 is in this folder, though it holds its converted "
+                           "report Velth023.rep (turn 23): this run starts the game's planet "
+                           "numbers here, at turn 23. If you keep Kestrel4.map elsewhere, type 0 "
+                           "and copy it here first.\r\n"
                            "Please specify galaxy size (if you aren't sure type 0 now):"
                            "[2/2] Kestrel4 turn 24: turn2.rep\r\n");
     EXPECT_TRUE(run.File("Kestrel4.map") == Example("expected/turn2/Kestrel4.map"));
     EXPECT_TRUE(run.Has("Velth024.rep"));
     EXPECT_EQ(run.File("notes.txt"), folder.at("notes.txt"));
-    // With the map of the first turn there, as the week after: no prompt.
+    // With the map of the first turn there, as the week after: no prompt,
+    // and turn 23, converted already, is passed over.
     files["Kestrel4.map"] = Example("expected/turn1/Kestrel4.map");
     args.push_back("Kestrel4.map");
     auto later = RunInMemory(files, args);
     EXPECT_EQ(later.status, 0) << later.console;
-    EXPECT_EQ(later.console, "[1/2] Kestrel4 turn 23: turn1.rep\r\n"
-                             "[2/2] Kestrel4 turn 24: turn2.rep\r\n");
+    EXPECT_EQ(later.console, "[1/1] Kestrel4 turn 24: turn2.rep\r\n");
+    EXPECT_EQ(later.File("Velth023.rep"), folder.at("Velth023.rep"));
     EXPECT_TRUE(later.File("Kestrel4.map") == Example("expected/turn2/Kestrel4.map"));
   }
   // Without -q the files passed over are named, each with what it is.

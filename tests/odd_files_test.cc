@@ -239,6 +239,13 @@ TEST(OddFilesTest, ConsoleIntoTheGamesFilesIsRefused) {
     EXPECT_NE(folder.console.find("The console output goes to "), std::string::npos)
         << folder.console;
     EXPECT_EQ(dir.Read(file), before);
+    // And the map's galaxy size mended.
+    const auto mend = Shell(dir, std::string("\"$T\" --galaxy-size 300 Nova9.map >> ") + file);
+    EXPECT_EQ(mend.status, 1);
+    EXPECT_NE(mend.console.find("The console output goes to "), std::string::npos)
+        << mend.console;
+    EXPECT_EQ(dir.Read(file), before);
+    EXPECT_EQ(dir.Read("Nova9.map"), map);
     const auto errors = Shell(dir, std::string("\"$T\" in2.rep out.rep 2>> ") + file);
     EXPECT_EQ(errors.status, 1);
     EXPECT_NE(errors.console.find("The error output goes to "), std::string::npos)

@@ -73,7 +73,12 @@ std::vector<StopCase> Cases() {
        kPrompt + Lines({"Check your turn-0 report about it. If you still don't know,",
                         "type some number, which is at least 2 times more than galaxy size.",
                         "After that, somewhere in the game, when you are sure you know",
-                        "the exact size, delete file <gamename>.map", "delete Tern3.map"}),
+                        "the exact size, delete file <gamename>.map",
+                        "No map file was written, so the next run asks the galaxy size again: "
+                        "type the size from your turn-0 report then, or, unsure, a number at "
+                        "least twice as large. Once you know the exact size, turnconv "
+                        "--galaxy-size <size> Tern3.map sets it and keeps every planet number, "
+                        "where deleting the map, as above, would lose them all."}),
        MapLeft::kNone, 0, std::nullopt},
       {"no argument",
        "",

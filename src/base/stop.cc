@@ -60,7 +60,8 @@ std::string StopExplanation(const StopRun& stop, const StopPlace& place) {
   const std::string report = "The report " + place.report;
   switch (stop.code) {
     case 0:
-      return place.map.empty() ? "" : "delete " + place.map;
+      // The driver says what the folder holds; no map file was written.
+      return place.map.empty() ? "" : "No map file was written.";
     case 1:
       return "Try 'turnconv --help'.";
     case 41:

@@ -7,8 +7,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool help = false;
   bool version = false;
   bool options_ended = false;
+  bool galaxy_size = false;
+  bool galaxy_size_missing = false;
   std::string unknown;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       line.names.push_back(arg);
     } else if (arg == "--") {
@@ -23,6 +26,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.force = true;
     } else if (arg == "--all") {
       line.all = true;
+    } else if (arg == "--galaxy-size") {
+      // The size follows as it stands, a "-5" too, which is then refused.
+      galaxy_size = true;
+      if (i + 1 < args.size())
+        line.galaxy_size = args[++i];
+      else
+        galaxy_size_missing = true;
+    } else if (arg.starts_with("--galaxy-size=")) {
+      galaxy_size = true;
+      line.galaxy_size = arg.substr(arg.find('=') + 1);
     } else if (unknown.empty()) {
       unknown = arg;
     }
@@ -30,6 +43,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!unknown.empty()) {
     line.action = CommandLine::Action::kUsageError;
     line.problem = "Unknown option " + unknown + " (a file name that begins with - goes after --)";
+  } else if (galaxy_size && (galaxy_size_missing || line.all || line.names.size() != 1)) {
+    line.action = CommandLine::Action::kUsageError;
+    line.problem = "--galaxy-size takes the size and one map file, without --all: turnconv "
+                   "--galaxy-size 160 Kestrel4.map";
   } else if (line.names.size() > 2 && !line.all) {
     line.action = CommandLine::Action::kUsageError;
     line.problem = "Too many arguments: " + line.names[2] +
@@ -38,6 +55,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.action = CommandLine::Action::kHelp;
   } else if (version) {
     line.action = CommandLine::Action::kVersion;
+  } else if (galaxy_size) {
+    line.action = CommandLine::Action::kSetGalaxySize;
   }
   return line;
 }

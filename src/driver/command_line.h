@@ -9,7 +9,7 @@ namespace turnconv {
 
 /// What the arguments ask for.
 struct CommandLine {
-  enum class Action { kConvert, kHelp, kVersion, kUsageError };
+  enum class Action { kConvert, kSetGalaxySize, kHelp, kVersion, kUsageError };
   Action action = Action::kConvert;
   /// -q or --quiet: no banner, progress or closing lines.
   bool quiet = false;
@@ -19,16 +19,22 @@ struct CommandLine {
   /// --all: every name is a file to look at; the reports among them are
   /// converted game by game, turn after turn.
   bool all = false;
-  /// The arguments that are not options: the source and the target report.
+  /// The arguments that are not options: the source and the target report,
+  /// or for kSetGalaxySize the map file.
   std::vector<std::string> names;
+  /// --galaxy-size <size> (kSetGalaxySize): the size as typed.
+  std::string galaxy_size;
   /// For kUsageError: what is wrong, as one console line.
   std::string problem;
 };
 
 /// Reads `args` (those after the program name). An argument that begins
 /// with "-" is an option, unless it is "-" alone or follows "--"; options
-/// may stand anywhere. A wrong option or a third name is a usage error;
-/// else --help or -h asks for the help, else --version for the version.
+/// may stand anywhere; the argument after --galaxy-size is its size. A
+/// wrong option, a third name, or --galaxy-size without its size, without
+/// exactly one map file or with --all is a usage error; else --help or -h
+/// asks for the help, else --version for the version, else --galaxy-size
+/// for mending the map's size.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace turnconv

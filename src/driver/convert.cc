@@ -4,13 +4,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "base/stop.h"
 #include "driver/command_line.h"
+#include "driver/galaxy_size.h"
+#include "driver/game_history.h"
 #include "driver/report_file.h"
 #include "sections/report_damage.h"
 #include "sections/run.h"
@@ -31,6 +32,7 @@ void SayHelp(Output& console) {
            "USAGE turnconv.exe <rep.rep> [<outrep.rep>]",
            "      turnconv.exe [-q] [--force] [--] <rep.rep> [<outrep.rep>]",
            "      turnconv.exe [-q] [--force] --all <file>...",
+           "      turnconv.exe [-q] --galaxy-size <size> <gamename>.map",
            "      turnconv.exe --help | --version",
            "",
            "Reads the Trevalor turn report <rep.rep> and writes the KOVA report of the",
@@ -44,9 +46,14 @@ void SayHelp(Output& console) {
            "               are still shown",
            "  --all        converts every report among the files named (turnconv --all",
            "               *), game by game in turn order, each to its own name, and",
-           "               passes over the other files",
-           "  --force      converts a report that looks folded, cut or quoted, and",
-           "               replaces a target file that is not a converted report",
+           "               passes over the other files and the turns converted here",
+           "               already",
+           "  --force      converts a report that looks folded, cut or quoted, a turn",
+           "               after a later one, or (with --all) one converted already,",
+           "               and replaces a target file that is not a converted report",
+           "  --galaxy-size <size> <gamename>.map",
+           "               sets the galaxy size of a game's map; every planet keeps",
+           "               its number",
            "  -h, --help   this help",
            "  --version    the version",
            "  --           ends the options: a file name that begins with - goes",
@@ -59,12 +66,6 @@ void SayHelp(Output& console) {
            "--version), 2 for a wrong command line, 1 for any other stop or an",
            "input/output failure (also when this help cannot be written)."})
     SayLine(console, line);
-}
-
-void SayIoError(Output& console, const IoError& error) {
-  SayLine(console, std::string("I/O error: ") + error.what() + ": " +
-                       std::strerror(error.error_number()) + " (error " +
-                       std::to_string(error.error_number()) + ")");
 }
 
 // A source or target report that is one of the game's own files would be
@@ -152,6 +153,12 @@ void RefuseOpenedTarget(TargetFile& target, GameFiles& game, const std::string& 
 
 }  // namespace
 
+void SayIoError(Output& console, const IoError& error) {
+  SayLine(console, std::string("I/O error: ") + error.what() + ": " +
+                       std::strerror(error.error_number()) + " (error " +
+                       std::to_string(error.error_number()) + ")");
+}
+
 // The console written into the game's map, backup or lock (">> Nova9.map")
 // would put the banner into the map as planets.
 bool ConsoleIsAGameFile(GameFiles& game, Output& console, const ConversionOptions& options) {
@@ -174,21 +181,6 @@ bool ConsoleIsAGameFile(GameFiles& game, Output& console, const ConversionOption
 }
 
 namespace {
-
-// A game's first run here while the report's own folder holds the game's
-// map: the player most likely started in the wrong folder.
-void SayMapBesideReport(Workspace& workspace, Output& console, const std::string& source_name,
-                        const GameFiles& game, const std::string& map_name) {
-  const std::filesystem::path folder = std::filesystem::path(source_name).parent_path();
-  if (folder.empty()) return;
-  const std::string there = (folder / map_name).string();
-  if (workspace.Kind(there) != FileKind::kRegular ||
-      workspace.Location(there) == workspace.Location(game.map()))
-    return;
-  SayLine(console, "The map file " + there + " of this game lies beside the report: converting "
-                   "here starts new planet numbers. Type 0 and run turnconv in " +
-                   folder.string() + " to keep them.");
-}
 
 bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
   WordList words;
@@ -275,7 +267,8 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
     // Out before any file is opened: a file that keeps the run waiting must
     // not keep the banner back too. A console that is a file waits until
     // the run knows it is none of the game's files.
-    if (!options.console_file || command_line.action != CommandLine::Action::kConvert)
+    if (!options.console_file || (command_line.action != CommandLine::Action::kConvert &&
+                                  command_line.action != CommandLine::Action::kSetGalaxySize))
       console.Flush();
   }
   switch (command_line.action) {
@@ -292,6 +285,9 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       SayLine(console, StopExplanation(StopRun{1}, {}));
       console.Flush();
       return StopExitStatus(1);
+    case CommandLine::Action::kSetGalaxySize:
+      return SetGalaxySize(command_line.galaxy_size, command_line.names[0], command_line.quiet,
+                           workspace, console, options);
     case CommandLine::Action::kConvert:
       break;
   }
@@ -481,9 +477,19 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   c->catalogue_ready = true;
   if (map_read) {
     LoadPlanets(run, map_bytes);
+    RefuseTurnOutOfOrder(workspace, console, run.header, run.MapFileName(),
+                         run.catalogue.PlanetCount() + 1 -
+                             static_cast<int>(map_bytes.size() / PlanetCatalogue::kRecordSize),
+                         request.force, quiet);
   } else {
-    SayMapBesideReport(workspace, console, source_name, game, run.MapFileName());
-    SurveyPlanets(run);
+    SayFirstRunHere(workspace, console, source_name, game, run.header, run.MapFileName());
+    try {
+      SurveyPlanets(run);
+    } catch (StopRun& stop) {
+      if (stop.code == 0) stop.detail = GalaxySizeStopLine(workspace, source_name, game,
+                                                           run.MapFileName());
+      throw;
+    }
   }
 
   c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request.force);

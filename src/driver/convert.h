@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/output.h"
+#include "base/stop.h"
 #include "driver/game_files.h"
 #include "driver/workspace.h"
 #include "sections/galaxy_view.h"
@@ -77,6 +78,9 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
 /// (`>> Nova9.map`), after saying so where it can without writing into it:
 /// the run must then write nothing.
 bool ConsoleIsAGameFile(GameFiles& game, Output& console, const ConversionOptions& options);
+
+/// "I/O error: " and what failed, the system's reason and its number.
+void SayIoError(Output& console, const IoError& error);
 
 /// Runs the converter on `args` (the command-line arguments after the
 /// program name) and gives the exit status. All files go through

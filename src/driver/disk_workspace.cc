@@ -1,8 +1,11 @@
 #include "driver/disk_workspace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/stop.h"
 
@@ -153,5 +156,23 @@ std::string DiskWorkspace::FollowLinks(const std::string& name) {
   return links == 0 ? name : NameOf(path);
 }
 
+std::vector<std::string> DiskWorkspace::RegularFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  const std::filesystem::path from = PathOf(folder.empty() ? "." : folder);
+  for (std::filesystem::directory_iterator it(from, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::directory_entry& entry = *it;
+    std::error_code kind_error;
+    if (!entry.is_regular_file(kind_error) || kind_error) continue;
+    // Named as the run opens it: "Velth023.rep" from the working directory.
+    const std::filesystem::path name = folder.empty() || folder == "."
+                                           ? entry.path().filename()
+                                           : entry.path();
+    names.push_back(NameOf(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace turnconv

@@ -42,6 +42,7 @@ class DiskWorkspace : public Workspace {
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
   LockAnswer Lock(const std::string& name, bool wait) override;
+  std::vector<std::string> RegularFiles(const std::string& folder) override;
 
   /// A source report read from a pipe or a device stops at this size: a
   /// report is some megabytes, and /dev/zero never ends.

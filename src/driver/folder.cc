@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "driver/convert.h"
 #include "driver/game_files.h"
+#include "driver/game_history.h"
 #include "driver/report_file.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
@@ -187,6 +188,24 @@ bool OneReportEachTurn(std::map<std::string, std::vector<FoundReport>>* games, b
   return true;
 }
 
+// The turns whose converted report is here already are not converted
+// again: the map holds their planets, and a new run would only redraw the
+// random numbers of the old converted reports. A game without its map here
+// has lost those numbers: its turns are all converted anew.
+void PassOverConverted(std::map<std::string, std::vector<FoundReport>>* games, bool quiet,
+                       Workspace& workspace, Output& console) {
+  for (auto& [game, reports] : *games) {
+    if (!MapHoldsPlanetNumbers(workspace, game + ".map")) continue;
+    const std::vector<ConvertedReportFile> here = FindConvertedReports(workspace, game);
+    std::erase_if(reports, [&](const FoundReport& report) {
+      const std::optional<std::string> converted = ConvertedAs(here, report.header);
+      if (converted && !quiet)
+        SayLine(console, "Already converted: " + NameOf(report) + " (" + *converted + ")");
+      return converted.has_value();
+    });
+  }
+}
+
 }  // namespace
 
 int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
@@ -215,6 +234,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
     console.Flush();
     return 1;
   }
+  if (!force) PassOverConverted(&games, quiet, workspace, console);
 
   std::size_t total = 0;
   for (const auto& [game, reports] : games) total += reports.size();

@@ -1,6 +1,8 @@
 #include "driver/workspace.h"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "base/stop.h"
 
@@ -281,6 +283,17 @@ LockAnswer MemoryWorkspace::Lock(const std::string& name, bool wait) {
   }
   calls.push_back("lock " + name);
   return {LockOutcome::kHeld, std::make_unique<MemoryLock>(*this, name)};
+}
+
+std::vector<std::string> MemoryWorkspace::RegularFiles(const std::string& folder) {
+  const std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find('/', prefix.size()) != std::string::npos) continue;
+    if (special_files.count(name) == 0) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace turnconv

@@ -175,6 +175,10 @@ class Workspace {
   /// kBusy. Throws IoError when the lock file cannot be opened or locked
   /// for any reason but a file system without locks.
   virtual LockAnswer Lock(const std::string& name, bool wait) = 0;
+  /// The regular files in `folder` (the working directory when empty),
+  /// links followed, each named as it is opened from here, in name order;
+  /// none when the folder cannot be read.
+  virtual std::vector<std::string> RegularFiles(const std::string& folder) = 0;
 
   /// Replaces `name` as a whole and for good: the bytes go to a temporary
   /// file beside it with the permissions of `mode_of` (`name` when empty),
@@ -228,6 +232,7 @@ class MemoryWorkspace : public Workspace {
   void SyncDirectory(const std::string& name) override;
   void Remove(const std::string& name) override;
   LockAnswer Lock(const std::string& name, bool wait) override;
+  std::vector<std::string> RegularFiles(const std::string& folder) override;
 
   /// Records a call; throws IoError with `message` when it is to fail.
   void Record(const std::string& call, const std::string& message);

@@ -34,7 +34,7 @@ void ReadRaceList(const SectionContext& section) {
   }
 }
 
-std::optional<std::string> ConvertedReportGame(std::string_view report) {
+std::optional<ConvertedReportHeader> ReadConvertedReportHeader(std::string_view report) {
   // "\t<race> Report for Nebrix KOVA <game> Turn <turn> ...", as
   // ConvertReportHeader writes it.
   const std::string_view line = report.substr(0, report.find_first_of("\r\n"));
@@ -43,7 +43,18 @@ std::optional<std::string> ConvertedReportGame(std::string_view report) {
   if (race_end == std::string_view::npos || race_end == 1) return std::nullopt;
   const WordList words = SplitWords(line.substr(race_end + std::string_view(kReportFor).size()));
   if (words[1].empty() || words[2] != "Turn") return std::nullopt;
-  return std::string(words[1]);
+  ConvertedReportHeader header;
+  header.race = std::string(line.substr(1, race_end - 1));
+  header.game = std::string(words[1]);
+  // The turn as the source's header gives it: the low 16 bits.
+  header.turn = static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(TextToInt(words[3])) & 0xFFFF));
+  return header;
+}
+
+std::optional<std::string> ConvertedReportGame(std::string_view report) {
+  if (auto header = ReadConvertedReportHeader(report)) return std::move(header->game);
+  return std::nullopt;
 }
 
 void ConvertReportHeader(const SectionContext& section) {
