@@ -248,23 +248,31 @@ TEST(FaultsTest, ConsoleOnAFullDisk) {
 // the file's new end. That ends the run with a message and status 1, and
 // nothing is written.
 TEST(FaultsTest, ReportShortenedWhileRead) {
-  ScratchDir dir("faults");
-  dir.Write("in.rep", Report());
-  const std::string script =
-      "cd '" + dir.path().string() + "' || exit 1; rm -f in.fifo; mkfifo in.fifo || exit 1; "
-      "( timeout 60 '" TURNCONV_BINARY "' in.rep < in.fifo > out.txt 2>&1; echo $? > status.txt ) & "
-      "exec 3> in.fifo; "
-      "for i in $(seq 3000); do grep -q 'galaxy size' out.txt 2>/dev/null && break; sleep 0.01; done; "
-      ": > in.rep; echo 200 >&3; exec 3>&-; wait";
-  ASSERT_EQ(std::system(script.c_str()), 0);
-  EXPECT_EQ(dir.Read("status.txt"), "1\n");
-  const std::string console = dir.Read("out.txt");
-  EXPECT_NE(console.find("galaxy size"), std::string::npos) << console;
-  EXPECT_NE(console.find("I/O error: the source report in.rep was shortened while it was read\r\n"),
-            std::string::npos)
-      << console;
-  EXPECT_FALSE(dir.Exists("Nova9.map"));
-  EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
+  // Under --all the message names the report being read, not the first
+  // file named.
+  for (const std::string names : {"in.rep", "--all note.txt in.rep"}) {
+    SCOPED_TRACE(names);
+    ScratchDir dir("faults");
+    dir.Write("in.rep", Report());
+    dir.Write("note.txt", "no report\r\n");
+    const std::string script =
+        "cd '" + dir.path().string() + "' || exit 1; rm -f in.fifo; mkfifo in.fifo || exit 1; "
+        "( timeout 60 '" TURNCONV_BINARY "' " + names + " < in.fifo > out.txt 2>&1; "
+        "echo $? > status.txt ) & "
+        "exec 3> in.fifo; "
+        "for i in $(seq 3000); do grep -q 'galaxy size' out.txt 2>/dev/null && break; sleep 0.01; "
+        "done; : > in.rep; echo 200 >&3; exec 3>&-; wait";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(dir.Read("status.txt"), "1\n");
+    const std::string console = dir.Read("out.txt");
+    EXPECT_NE(console.find("galaxy size"), std::string::npos) << console;
+    EXPECT_NE(
+        console.find("I/O error: the source report in.rep was shortened while it was read\r\n"),
+        std::string::npos)
+        << console;
+    EXPECT_FALSE(dir.Exists("Nova9.map"));
+    EXPECT_FALSE(dir.Exists("Zorgo012.rep"));
+  }
 }
 
 }  // namespace

@@ -118,11 +118,14 @@ bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* conte
 void OpenClosedStandardStreams();
 
 /// The source report mapped into memory last: its file, open while it is
-/// mapped (-1 when none is), and how much of it was mapped. A fault while
-/// the file is shorter than that means it was shortened meanwhile.
+/// mapped (-1 when none is), how much of it was mapped, and its name as
+/// the run was given it (cut at 500 bytes). A fault while the file is
+/// shorter than that means it was shortened meanwhile.
 struct MappedReport {
   int fd = -1;
   std::size_t length = 0;
+  const char* name = "";
+  std::size_t name_length = 0;
 };
 MappedReport LastMappedReport();
 

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,8 @@ class PosixTemporary : public TemporaryFile {
 // before the report is read.
 std::atomic<std::size_t> mapped_length{0};
 std::atomic<int> mapped_fd{-1};
+char mapped_name[500];
+std::atomic<std::size_t> mapped_name_length{0};
 
 FileId IdOf(const struct stat& status) {
   return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -143,6 +147,10 @@ std::optional<FileBytes> DiskWorkspace::MapFile(const std::string& name) {
     // The file stays open while it is mapped: a fault in it is told from
     // any other by its size.
     mapped_length = length;
+    mapped_name_length = 0;
+    const std::size_t name_length = std::min(name.size(), sizeof mapped_name);
+    std::memcpy(mapped_name, name.data(), name_length);
+    mapped_name_length = name_length;
     mapped_fd = fd;
     FileBytes file;
     file.bytes = std::string_view(static_cast<const char*>(mapped), length);
@@ -325,7 +333,9 @@ std::string DiskWorkspace::Location(const std::string& name) {
   return NameOf(ec ? path.lexically_normal() : resolved);
 }
 
-MappedReport LastMappedReport() { return MappedReport{mapped_fd, mapped_length}; }
+MappedReport LastMappedReport() {
+  return MappedReport{mapped_fd, mapped_length, mapped_name, mapped_name_length};
+}
 
 std::optional<FileId> StandardStreamFile(int stream) {
   struct stat status {};

@@ -31,12 +31,12 @@ namespace {
 
 // The source report is mapped into memory: when another program shortens
 // the file meanwhile, reading the part it lost faults. The run then ends
-// as on any other input/output failure, with a message and status 1; the
-// map file is only ever replaced whole, so it stays as last written. A
-// fault anywhere else is no fault of the report's and ends the run as
-// such a fault does.
-char bus_error_message[600];
-std::size_t bus_error_length = 0;
+// as on any other input/output failure, with a message that names the
+// report being read (under --all, one of many) and status 1; the map file
+// is only ever replaced whole, so it stays as last written. A fault
+// anywhere else is no fault of the report's and ends the run as such a
+// fault does.
+void Say(const char* text, std::size_t length) { (void)!write(STDOUT_FILENO, text, length); }
 
 extern "C" void OnBusError(int) {
   // The report is to blame when its file is now shorter than what was
@@ -46,17 +46,17 @@ extern "C" void OnBusError(int) {
   struct stat now {};
   if (report.fd >= 0 && ::fstat(report.fd, &now) == 0 &&
       static_cast<std::uint64_t>(now.st_size) < report.length) {
-    (void)!write(STDOUT_FILENO, bus_error_message, bus_error_length);
+    static const char kBefore[] = "I/O error: the source report ";
+    static const char kAfter[] = " was shortened while it was read\r\n";
+    Say(kBefore, sizeof kBefore - 1);
+    Say(report.name, report.name_length);
+    Say(kAfter, sizeof kAfter - 1);
     _exit(1);
   }
   signal(SIGBUS, SIG_DFL);  // the fault comes again on return, and ends the run
 }
 
-void CatchShortenedReport(const std::string& report_name) {
-  const std::string message = "I/O error: the source report " + report_name.substr(0, 500) +
-                              " was shortened while it was read\r\n";
-  bus_error_length = std::min(message.size(), sizeof bus_error_message);
-  std::memcpy(bus_error_message, message.data(), bus_error_length);
+void CatchShortenedReport() {
   struct sigaction action {};
   action.sa_handler = OnBusError;
   sigemptyset(&action.sa_mask);
@@ -119,8 +119,7 @@ extern "C" int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   turnconv::OpenClosedStandardStreams();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const turnconv::CommandLine command_line = turnconv::ParseCommandLine(args);
-  if (!command_line.names.empty()) CatchShortenedReport(command_line.names[0]);
+  CatchShortenedReport();
   return Convert(args);
 }
 #endif
