@@ -561,12 +561,12 @@ def maps_that_come_back(driver, scratch, downloads):
     wait_for(driver, lambda: driver.find_element(By.ID, "map-ask").is_displayed(), "its game is asked")
     proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
     driver.find_element(By.ID, "map-go").click()
-    wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
-    driver.switch_to.alert.accept()
+    # The same bytes as the kept map: nothing to ask.
     wait_for(driver, lambda: "is kept" in map_message(driver), "the map is kept")
-    check(proposal == "Kestrel4" and stored_map(driver, "Kestrel4") == kept and
-          stored_planets(driver, "Kestrel4") == 154,
-          "Kestrel4 (1).map is loaded back into Kestrel4 (proposed: %s)" % proposal)
+    check(proposal == "Kestrel4" and not alert_present(driver) and
+          stored_map(driver, "Kestrel4") == kept and stored_planets(driver, "Kestrel4") == 154,
+          "Kestrel4 (1).map is loaded back into Kestrel4 without a question, its bytes being the "
+          "kept ones (proposed: %s): %s" % (proposal, map_message(driver)))
 
     # A game whose name starts with a dot.
     path, _ = example_variant(scratch, "dot23.rep", [(b"Kestrel4", b".hidden")])
@@ -580,15 +580,13 @@ def maps_that_come_back(driver, scratch, downloads):
     for name, asked, proposed in [("=2Ehidden.map", False, None), ("hidden.map", True, ".hidden")]:
         driver.execute_script("document.getElementById('map-message').textContent = '';")
         load_map(driver, os.path.join(dots, name))
-        wait_for(driver, lambda: alert_present(driver) or
+        wait_for(driver, lambda: "is kept" in map_message(driver) or
                  driver.find_element(By.ID, "map-ask").is_displayed(), "the map is taken")
-        got_asked = not alert_present(driver)
+        got_asked = driver.find_element(By.ID, "map-ask").is_displayed()
         proposal = None
         if got_asked:
             proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
             driver.find_element(By.ID, "map-go").click()
-            wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
-        driver.switch_to.alert.accept()
         wait_for(driver, lambda: "is kept" in map_message(driver), "the map is kept")
         check(got_asked == asked and proposal == proposed and stored_map(driver, ".hidden") == kept,
               "%s goes back to the game .hidden (%s)" %
