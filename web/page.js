@@ -1222,7 +1222,7 @@
     const tip = $('tip');
     if (!shown) { tip.hidden = true; return; }
     const t = transform(shown.view, width);
-    if (shown.cursor && document.activeElement === $('picture-box')) {
+    if (shown.cursor && $('picture-box').matches(':focus-visible')) {
       const cx = t.x(shown.cursor.gx);
       const cy = t.y(shown.cursor.gy);
       ctx.beginPath();
@@ -1257,14 +1257,17 @@
   }
 
   // The side of the picture: the section's width, or less, so that the
-  // title, the legend, the tools, the picture and its caption fit the window.
+  // title, the legend, the tools, the picture and the caption's first lines
+  // fit the window. (Not the whole caption: its length changes as the
+  // picture zooms, and the picture would change its size under the hand.)
+  const BELOW_PICTURE = 48;
   function fitPicture() {
     const box = $('picture-box');
     const section = $('galaxy-section');
     const look = getComputedStyle(section);
     const width = section.clientWidth - parseFloat(look.paddingLeft) - parseFloat(look.paddingRight);
     const above = box.getBoundingClientRect().top - section.getBoundingClientRect().top;
-    const below = $('caption').offsetHeight + $('cursor-text').offsetHeight + 36;
+    const below = BELOW_PICTURE;
     const side = Math.floor(Math.max(120, Math.min(width, window.innerHeight - above - below)));
     if (box.style.width !== side + 'px') box.style.width = side + 'px';
   }
@@ -1340,8 +1343,10 @@
         : 'Cursor at ' + two(c.gx - half) + ', ' + two(half - c.gy) + ': no planet.';
       drawHot();
     };
+    // (Focus from a tap or a click is no keyboard's: the cursor waits for one.)
+    const byKeyboard = () => box.matches(':focus-visible');
     box.addEventListener('focus', () => {
-      if (!shown) return;
+      if (!shown || !byKeyboard()) return;
       const v = shown.view;
       const c = shown.cursor;
       if (!c || c.gx < v.x || c.gx > v.x + v.w || c.gy < v.y || c.gy > v.y + v.w)
@@ -1351,6 +1356,7 @@
     box.addEventListener('blur', () => drawHot());
     box.addEventListener('keydown', (e) => {
       if (!shown || e.altKey || e.ctrlKey || e.metaKey) return;
+      if (!shown.cursor) shown.cursor = { gx: shown.view.x + shown.view.w / 2, gy: shown.view.y + shown.view.w / 2 };
       const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
       if (e.key in steps) {
         const t = transform(shown.view, width());
