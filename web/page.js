@@ -300,6 +300,14 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // Each kept map's galaxy size, read once for its bytes: the table is
+  // shown again after every batch, with every game's row.
+  const galaxySizes = new WeakMap();
+  function galaxySizeOfMap(bytes) {
+    if (!galaxySizes.has(bytes)) galaxySizes.set(bytes, withBytes([bytes], _PageMapGalaxySize));
+    return galaxySizes.get(bytes);
+  }
+
   function showMaps() {
     const body = $('maps').tBodies[0];
     body.replaceChildren();
@@ -307,7 +315,7 @@
       const bytes = maps.get(game);
       const row = body.insertRow();
       row.insertCell().textContent = game;
-      row.insertCell().textContent = String(withBytes([bytes], _PageMapGalaxySize));
+      row.insertCell().textContent = String(galaxySizeOfMap(bytes));
       row.insertCell().textContent = String(planetsOfMap(bytes));
       const buttons = row.insertCell();
       const save = element('button', 'Download ' + mapFileName(game));

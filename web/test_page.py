@@ -467,7 +467,33 @@ def refuse_before_prompt(driver, scratch, galaxy_size):
     open(path, "wb").write(data)
     _, r = convert_refused(driver, path)
     check(not prompt_shown(driver) and "refused" in r["kind"] and "looks damaged" in r["outcome"] and
-          "--force" not in r["outcome"], "a quoted report is refused before the galaxy size: " + r["outcome"])
+          "--force" not in r["outcome"] and "Convert anyway" in r["outcome"],
+          "a quoted report is refused before the galaxy size: " + r["outcome"])
+    # A folded report of a new game: Convert anyway converts it as --force does.
+    data = open(os.path.join(EXAMPLES, "turn2.rep"), "rb").read().replace(b"Kestrel4", b"Folded")
+    at = data.index(b"25.28", data.index(b"Bribel "))
+    path = os.path.join(scratch, "folded.rep")
+    open(path, "wb").write(data[:at] + b"\r\n" + data[at:])
+    _, r = convert_refused(driver, path)
+    check(not prompt_shown(driver) and "refused" in r["kind"] and "looks damaged at line" in r["outcome"] and
+          len(driver.find_elements(By.CSS_SELECTOR, "#results button.anyway")) == 1,
+          "a folded report is refused with a Convert anyway button: " + r["outcome"])
+    cli_dir = os.path.join(scratch, "folded-cli")
+    os.makedirs(cli_dir)
+    shutil.copy(path, cli_dir)
+    console, status = cli(cli_dir, ["--force", "folded.rep"], galaxy_size + "\r\n")
+    before = conversions(driver)
+    driver.find_element(By.CSS_SELECTOR, "#results button.anyway").click()
+    wait_for(driver, lambda: prompt_shown(driver), "the galaxy size is asked")
+    driver.find_element(By.ID, "galaxy-size").send_keys(galaxy_size + Keys.ENTER)
+    wait_for(driver, lambda: conversions(driver) > before, "the conversion ends")
+    r = results(driver)[0]
+    page = os.path.join(scratch, "quoted-page")
+    download_to(driver, page)
+    names, there = download_results(driver, page)
+    check(status == 0 and "converted" in r["kind"] and r["console"] == console and there,
+          "Convert anyway converts it as `turnconv --force folded.rep` does: " + r["outcome"])
+    same_as_command_line(page, cli_dir, names, "converted anyway")
 
     # The race's first five characters cannot name a file: a target name is asked first.
     path, data = example_variant(scratch, "slash.rep", [(b"Kestrel4", b"Slashgame"), (b"Velth", b"V/lth")])
@@ -1138,6 +1164,10 @@ def picture_fits(driver):
     caption's start fit the window once it is scrolled to the galaxy; no
     table breaks a word. Screenshots of three of them."""
     shots = []
+    # The caption names the gestures of this browser's pointer again.
+    driver.refresh()
+    wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+             "the page loads again")
     for width, height in [(360, 640), (1024, 768), (1400, 900), (2560, 1440)]:
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": width, "height": height, "deviceScaleFactor": 1,
