@@ -833,6 +833,35 @@ def map_with_its_report(driver, scratch):
           "no map" in driver.find_element(By.ID, "undo-message").text,
           "%s: %s" % (label, driver.find_element(By.ID, "undo-message").text))
 
+    # A map whose name is no game's, chosen with a report: its game is asked
+    # for in the batch, the browser's " (1)" left out of the proposal.
+    renamed = os.path.join(chosen, "Kestrel4 (1).map")
+    shutil.copy(os.path.join(chosen, "Kestrel4.map"), renamed)
+    before = conversions(driver)
+    choose(driver, [renamed, turn2])
+    wait_for(driver, lambda: len(queued(driver)) == 2, "the map and the report are taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: driver.find_element(By.ID, "map-ask").is_displayed(), "its game is asked")
+    proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
+    driver.find_element(By.ID, "map-game").send_keys(Keys.ENTER)
+    wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
+    check(proposal == "Kestrel4" and not prompt_shown(driver) and stored_planets(driver, "Kestrel4") == 154,
+          "Kestrel4 (1).map chosen with turn2.rep is asked for its game (proposed: %s), then numbers "
+          "turn 2" % proposal)
+    # Turn 1's map again, now that turn 2's is kept: replacing it asks first.
+    kept = stored_map(driver, "Kestrel4")
+    before = conversions(driver)
+    choose(driver, [os.path.join(chosen, "Kestrel4.map")])
+    wait_for(driver, lambda: queued(driver) == ["Kestrel4.map"], "the map is taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
+    question = driver.switch_to.alert.text
+    driver.switch_to.alert.dismiss()
+    wait_for(driver, lambda: conversions(driver) > before, "the batch ends")
+    check("Replace the map of the game Kestrel4" in question and stored_map(driver, "Kestrel4") == kept and
+          "stays as it was" in results(driver)[0]["outcome"],
+          "a map with other bytes than the kept one asks first, and a no keeps the kept one: " + question)
+
 
 def axe_violations(driver, state):
     """axe-core's WCAG 2.1 A and AA rules over the page as it is."""
