@@ -197,8 +197,13 @@
     text(game) { return localStorage.getItem(PICTURE_KEY + game); },
     get(game) {
       const text = this.text(game);
-      if (text === null) return null;
-      const kept = JSON.parse(text);
+      let kept = null;
+      try {
+        kept = text === null ? null : JSON.parse(text);
+      } catch (e) {
+        return null;  // not the page's own: drawn again by the game's next report
+      }
+      if (kept === null || !Array.isArray(kept.planets)) return null;
       return {
         game: kept.game, race: kept.race, turn: kept.turn, size: kept.size, stop: -1,
         planets: kept.planets.map((p) => ({ n: p[0], x: p[1], y: p[2], kind: KIND_CODES[p[3]],
@@ -408,6 +413,12 @@
     const problem = mapProblem(file.name, bytes);
     if (problem) {
       message.textContent = problem + ' Nothing was kept.';
+      return;
+    }
+    if (!$('map-ask').hidden) {
+      // One question at a time: a batch may be asking of another map.
+      message.textContent = 'First answer which game the map asked of below is of; then load ' +
+                            file.name + ' again.';
       return;
     }
     message.textContent = '';
@@ -1171,8 +1182,9 @@
     // The axis labels last, each on a dark patch: marks of a dense galaxy
     // would cover them.
     ctx.font = '10px system-ui, sans-serif';
-    const axisLabel = (text, x, y) => {
+    const axisLabel = (text, at, y) => {
       const w = ctx.measureText(text).width;
+      const x = Math.min(at, width - w - 2);  // the last one whole at the right edge
       ctx.fillStyle = 'rgba(13, 19, 34, 0.8)';
       ctx.fillRect(x - 1, y, w + 2, 11);
       ctx.fillStyle = 'rgba(200, 212, 236, 0.95)';
