@@ -262,7 +262,12 @@
   }
   function lastUndo() {
     const text = localStorage.getItem(UNDO_KEY);
-    return text === null ? null : JSON.parse(text);
+    try {
+      const undo = text === null ? null : JSON.parse(text);
+      return Array.isArray(undo) && undo.length ? undo : null;
+    } catch (e) {
+      return null;
+    }
   }
   function showUndo() {
     const undo = lastUndo();
