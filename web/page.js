@@ -180,7 +180,12 @@
     },
   };
   // Another tab of the page may change the kept maps.
-  window.addEventListener('storage', () => { mapCache.clear(); showMaps(); showUndo(); });
+  window.addEventListener('storage', () => {
+    mapCache.clear();
+    undoRead = undefined;
+    showMaps();
+    showUndo();
+  });
 
   // The last picture of each game, kept beside its map: the planets with
   // their places, and the rings of the groups in space while they fit.
@@ -247,6 +252,7 @@
   }
   function keepUndo(undo) {
     if (undo.size === 0) return;
+    undoRead = undefined;
     try {
       localStorage.setItem(UNDO_KEY, JSON.stringify(Array.from(undo.values())));
     } catch (e) {
@@ -260,14 +266,19 @@
     }
     showUndo();
   }
+  // The record, read once: it holds the pictures as they were, hundreds
+  // of kilobytes that the undo button's label needs none of.
+  let undoRead;
   function lastUndo() {
+    if (undoRead !== undefined) return undoRead;
     const text = localStorage.getItem(UNDO_KEY);
     try {
       const undo = text === null ? null : JSON.parse(text);
-      return Array.isArray(undo) && undo.length ? undo : null;
+      undoRead = Array.isArray(undo) && undo.length ? undo : null;
     } catch (e) {
-      return null;
+      undoRead = null;
     }
+    return undoRead;
   }
   function showUndo() {
     const undo = lastUndo();
@@ -291,6 +302,7 @@
       if (u.picture !== undefined) pictures.putText(u.game, u.picture);
     }
     localStorage.removeItem(UNDO_KEY);
+    undoRead = undefined;
     $('undo-message').textContent = 'Back as before the last batch: the map' +
       (undo.length > 1 ? 's' : '') + ' of ' + said.join(', ') + '.';
     showMaps();
@@ -707,7 +719,9 @@
     outputs = [];
     const boxes = new Map(batch.map((r) => [r, resultBox(r)]));
     $('status').textContent = 'Checking ' + batch.length + ' file(s)...';
-    await new Promise((resolve) => setTimeout(resolve, 0));  // the boxes shown first
+    // The boxes shown first, when there are several: a frame drawn first
+    // costs a few milliseconds, more than the one box would be seen.
+    if (batch.length > 1) await new Promise((resolve) => setTimeout(resolve, 0));
 
     // The maps chosen with the reports first, each taken as its game's map
     // before the game's reports convert, as the command line finds a map
@@ -1008,8 +1022,12 @@
     }
   }
 
+  // The picture's size as last laid out, told by its resize observer: read
+  // from the layout instead, it would have the browser lay out the page
+  // that the batch has just changed, before the picture is drawn.
+  let pictureSize = null;
   function fitCanvas(canvas) {
-    const box = canvas.getBoundingClientRect();
+    const box = pictureSize || canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(box.width * ratio));
     const h = Math.max(1, Math.round(box.height * ratio));
@@ -1500,7 +1518,11 @@
         drawHot();
       }
     });
-    new ResizeObserver(() => drawGalaxy()).observe(box);
+    new ResizeObserver((entries) => {
+      const r = entries[entries.length - 1].contentRect;
+      pictureSize = { width: r.width, height: r.height };
+      drawGalaxy();
+    }).observe(box);
     // The picture's side follows the window and what is above it.
     new ResizeObserver(fitPicture).observe($('galaxy-section'));
     window.addEventListener('resize', fitPicture);

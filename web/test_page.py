@@ -910,16 +910,16 @@ def tab_order(driver):
     focus mark."""
     driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
     reached = []
+    unmarked = []
     for _ in range(80):
         press(driver, Keys.TAB)
         element = driver.execute_script("return document.activeElement")
         if element in reached or element.tag_name == "body":
             break
         reached.append(element)
-    unmarked = [f for f in (driver.execute_script(
-        "arguments[0].focus(); const s = getComputedStyle(arguments[0]);"
-        "return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2 ? null :"
-        " arguments[0].id || arguments[0].textContent.trim().slice(0, 30);", e) for e in reached) if f]
+        f = focused(driver)
+        if not f["mark"]:
+            unmarked.append(f["id"] or f["text"])
     in_order = driver.execute_script(
         "const l = arguments[0]; return l.every((e, i) => i === 0 ||"
         " (l[i - 1].compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING));", reached)
@@ -1414,6 +1414,23 @@ def main():
         started_big = time.time()
         shots += crowded_picture(driver, scratch)
         timing(driver, scratch)
+        # After a reload the picture drawn last is back; the crowded game's
+        # is kept without its 20,000 rings, and says so.
+        driver.refresh()
+        wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+                 "the page loads again")
+        last = driver.find_element(By.ID, "galaxy-title").text
+        driver.execute_script("const s = document.getElementById('picture-game'); s.value = 'Crowd';"
+                              "s.dispatchEvent(new Event('change'));")
+        caption = driver.find_element(By.ID, "caption").text
+        kept = {g: len(driver.execute_script("return localStorage.getItem('turnconv.picture:' + arguments[0])", g))
+                for g in ["Speed", "Crowd"]}
+        check(last.startswith("Galaxy of Speed, turn 42") and
+              "rings of its 20000 groups in space are not kept" in caption and
+              max(kept.values()) < 320000 and
+              "destination: 20000" in driver.find_element(By.ID, "legend").text,
+              "after a reload the largest report's picture is back, and the crowded game's without "
+              "its rings (%s characters kept)" % ", ".join("%s %d" % i for i in sorted(kept.items())))
         print("        the crowded picture and the timing: %.1f s" % (time.time() - started_big))
 
         # In a browser whose data is cleared each time: the map chosen with
