@@ -307,7 +307,11 @@
       (undo.length > 1 ? 's' : '') + ' of ' + said.join(', ') + '.';
     showMaps();
     showUndo();
-    showPictureChoice(shown ? shown.galaxy.game : null);
+    const drawn = shown ? shown.galaxy.game : null;
+    showPictureChoice(drawn);
+    // The picture drawn is the one put back, when the batch changed its game.
+    if (drawn !== null && undo.some((u) => u.game === drawn) && pictures.get(drawn) !== null)
+      showKeptPicture(drawn);
   }
   const planetsOfMap = (bytes) => Math.max(0, Math.floor(bytes.length / RECORD) - 1);
 
@@ -755,8 +759,16 @@
       const h = report.header;
       const later = reports.filter((r) => r.header.found && r.header.game === h.game &&
                                           r.header.turn > h.turn && !convertedReports.has(r));
-      addToQueue([Object.assign({}, report, { force: true })].concat(later));
-      if (!running) convertBatch();
+      const forced = [Object.assign({}, report, { force: true })].concat(later);
+      if (running) {
+        addToQueue(forced);
+        return;
+      }
+      // Now, before the files chosen meanwhile, which wait for the next batch.
+      const waiting = queue;
+      queue = forced;
+      convertBatch();
+      addToQueue(waiting);
     };
 
     // Everything the command line refuses before it asks for a galaxy size

@@ -1102,7 +1102,7 @@ def three_games(driver, scratch, galaxy_size):
     undo.click()
     check(all(stored_map(driver, g) == after_first[g] for g in games) and
           all(g in label for g in games) and
-          driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of Rowan") and
+          driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of Rowan, turn 23") and
           drawn("Maple")[0].startswith("Galaxy of Maple, turn 23"),
           "%s: every map of the batch is back byte for byte, and its picture: %s" %
           (label, driver.find_element(By.ID, "undo-message").text))
