@@ -1321,9 +1321,14 @@
     const section = $('galaxy-section');
     const look = getComputedStyle(section);
     const width = section.clientWidth - parseFloat(look.paddingLeft) - parseFloat(look.paddingRight);
-    const above = box.getBoundingClientRect().top - section.getBoundingClientRect().top;
-    const below = BELOW_PICTURE;
-    const side = Math.floor(Math.max(120, Math.min(width, window.innerHeight - above - below)));
+    const top = section.getBoundingClientRect().top;
+    const above = box.getBoundingClientRect().top - top;
+    // Where the section begins near the page's top (beside the reports),
+    // the page's heading above it fits too: all of it is seen at once.
+    const page = top + window.scrollY;
+    const heading = page < window.innerHeight / 4 ? page : 0;
+    const side = Math.floor(Math.max(120, Math.min(width, window.innerHeight - heading - above -
+                                                          BELOW_PICTURE)));
     if (box.style.width !== side + 'px') box.style.width = side + 'px';
   }
 

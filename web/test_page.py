@@ -1190,7 +1190,8 @@ def touch_on_phone(driver, scratch):
 
 def picture_fits(driver):
     """From 360x640 to 2560x1440 the picture, the legend above it and the
-    caption's start fit the window once it is scrolled to the galaxy; no
+    caption's start fit the window: from the page's top where the picture
+    is beside the reports, once scrolled to it where it is below them; no
     table breaks a word. Screenshots of three of them."""
     shots = []
     # The caption names the gestures of this browser's pointer again.
@@ -1202,12 +1203,15 @@ def picture_fits(driver):
                                {"width": width, "height": height, "deviceScaleFactor": 1,
                                 "mobile": width < 500})
         time.sleep(0.4)
+        # Wide, the picture is beside the reports: all of it in the window
+        # from the page's top. Narrow, it is below them: scrolled to.
         fits = driver.execute_script("""
-          document.getElementById('galaxy-section').scrollIntoView();
+          if (arguments[0]) window.scrollTo(0, 0);
+          else document.getElementById('galaxy-section').scrollIntoView();
           const top = document.getElementById('galaxy-title').getBoundingClientRect().top;
           const legend = document.getElementById('legend').getBoundingClientRect();
           const box = document.getElementById('picture-box').getBoundingClientRect();
-          return [top, legend.top, box.height, box.bottom, window.innerHeight, box.width];""")
+          return [top, legend.top, box.height, box.bottom, window.innerHeight, box.width];""", width > 900)
         broken = driver.execute_script("""
           const broken = [];
           for (const cell of document.querySelectorAll('#maps td, #maps th, #queue td, #queue th')) {
