@@ -6,6 +6,12 @@
   'use strict';
 
   const MAP_KEY = 'turnconv.map:';  // + game name; the map file's bytes in base64
+  const PICTURE_KEY = 'turnconv.picture:';  // + game name; the game's last picture, JSON
+  const UNDO_KEY = 'turnconv.undo';  // the kept maps as they were before the last batch
+  const SHOWN_KEY = 'turnconv.shown';  // the game whose picture was drawn last
+  // Characters of one kept picture at most: a galaxy's planets always fit;
+  // the rings of tens of thousands of groups in space are left out.
+  const PICTURE_MOST = 320000;
   const SVG_NS = 'http://www.w3.org/2000/svg';
   const RECORD = 24;  // bytes of one map record
 
@@ -68,6 +74,17 @@
     for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
     return true;
   };
+  // What a chosen file is taken as, by the end of its name; every other
+  // file is read as a report.
+  const CHOSEN_KINDS = [
+    [/\.map$/i, 'map'],
+  ];
+  const kindOfChosen = (name) => {
+    // (No destructuring in for-of: the page's minifier drops it.)
+    for (const entry of CHOSEN_KINDS) if (entry[0].test(name)) return entry[1];
+    return 'report';
+  };
+
   // The rule the converter has for a name taken from a report.
   const usableName = (text) => !/[\/\\\u0000-\u001f]/.test(text);
 
@@ -163,7 +180,139 @@
     },
   };
   // Another tab of the page may change the kept maps.
-  window.addEventListener('storage', () => { mapCache.clear(); showMaps(); });
+  window.addEventListener('storage', () => {
+    mapCache.clear();
+    undoRead = undefined;
+    showMaps();
+    showUndo();
+  });
+
+  // The last picture of each game, kept beside its map: the planets with
+  // their places, and the rings of the groups in space while they fit.
+  const KIND_CODES = ['own', 'race', 'uninhabited', 'unidentified', 'unseen'];
+  const pictures = {
+    games() {
+      const games = [];
+      for (let i = 0; i < localStorage.length; i++) {
+        const key = localStorage.key(i);
+        if (key.startsWith(PICTURE_KEY)) games.push(key.slice(PICTURE_KEY.length));
+      }
+      return games.sort();
+    },
+    text(game) { return localStorage.getItem(PICTURE_KEY + game); },
+    get(game) {
+      const text = this.text(game);
+      let kept = null;
+      try {
+        kept = text === null ? null : JSON.parse(text);
+      } catch (e) {
+        return null;  // not the page's own: drawn again by the game's next report
+      }
+      if (kept === null || !Array.isArray(kept.planets)) return null;
+      return {
+        game: kept.game, race: kept.race, turn: kept.turn, size: kept.size, stop: -1,
+        planets: kept.planets.map((p) => ({ n: p[0], x: p[1], y: p[2], kind: KIND_CODES[p[3]],
+                                            name: p[4], owner: p[5] })),
+        groups: kept.groups.map((g) => ({ toNumber: g[0], distance: g[1] })),
+        groupsLeftOut: kept.groupsLeftOut || 0,
+      };
+    },
+    // Gives false when the browser's storage has no room for it.
+    put(galaxy) {
+      const planets = galaxy.planets.map((p) => [p.n, p.x, p.y, KIND_CODES.indexOf(p.kind),
+                                                 p.name, p.owner]);
+      const kept = { game: galaxy.game, race: galaxy.race, turn: galaxy.turn, size: galaxy.size,
+                     planets, groups: galaxy.groups.map((g) => [g.toNumber, g.distance]) };
+      let text = JSON.stringify(kept);
+      if (text.length > PICTURE_MOST) {
+        kept.groups = [];
+        kept.groupsLeftOut = galaxy.groups.length;
+        text = JSON.stringify(kept);
+      }
+      return this.putText(galaxy.game, text);
+    },
+    putText(game, text) {
+      try {
+        if (text === null) localStorage.removeItem(PICTURE_KEY + game);
+        else localStorage.setItem(PICTURE_KEY + game, text);
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
+  };
+
+  // The maps (and pictures) of the games a batch changes, as they were
+  // before it: one record, for the last batch only, like the command
+  // line's <game>.map.bak.
+  function beforeChange(undo, game) {
+    if (undo.has(game)) return;
+    const map = maps.get(game);
+    undo.set(game, { game, map: map === null ? null : toBase64(map), picture: pictures.text(game) });
+  }
+  function keepUndo(undo) {
+    if (undo.size === 0) return;
+    undoRead = undefined;
+    try {
+      localStorage.setItem(UNDO_KEY, JSON.stringify(Array.from(undo.values())));
+    } catch (e) {
+      // Without room the pictures are left out: the maps are what counts.
+      try {
+        localStorage.setItem(UNDO_KEY, JSON.stringify(Array.from(undo.values(),
+          (u) => ({ game: u.game, map: u.map }))));
+      } catch (e2) {
+        localStorage.removeItem(UNDO_KEY);
+      }
+    }
+    showUndo();
+  }
+  // The record, read once: it holds the pictures as they were, hundreds
+  // of kilobytes that the undo button's label needs none of.
+  let undoRead;
+  function lastUndo() {
+    if (undoRead !== undefined) return undoRead;
+    const text = localStorage.getItem(UNDO_KEY);
+    try {
+      const undo = text === null ? null : JSON.parse(text);
+      undoRead = Array.isArray(undo) && undo.length ? undo : null;
+    } catch (e) {
+      undoRead = null;
+    }
+    return undoRead;
+  }
+  function showUndo() {
+    const undo = lastUndo();
+    $('undo').disabled = running || undo === null;
+    $('undo').textContent = undo === null ? 'Undo the last batch'
+      : 'Undo the last batch: the map' + (undo.length > 1 ? 's' : '') + ' of ' +
+        undo.map((u) => u.game).join(', ') + ' as before it';
+  }
+  function undoLastBatch() {
+    const undo = lastUndo();
+    if (undo === null || running) return;
+    const said = [];
+    for (const u of undo) {
+      if (u.map === null) {
+        maps.forget(u.game);
+        said.push(u.game + ' (it had no map: forgotten)');
+      } else {
+        maps.put(u.game, fromBase64(u.map));
+        said.push(u.game + ' (' + planetsOfMap(maps.get(u.game)) + ' planets)');
+      }
+      if (u.picture !== undefined) pictures.putText(u.game, u.picture);
+    }
+    localStorage.removeItem(UNDO_KEY);
+    undoRead = undefined;
+    $('undo-message').textContent = 'Back as before the last batch: the map' +
+      (undo.length > 1 ? 's' : '') + ' of ' + said.join(', ') + '.';
+    showMaps();
+    showUndo();
+    const drawn = shown ? shown.galaxy.game : null;
+    showPictureChoice(drawn);
+    // The picture drawn is the one put back, when the batch changed its game.
+    if (drawn !== null && undo.some((u) => u.game === drawn) && pictures.get(drawn) !== null)
+      showKeptPicture(drawn);
+  }
   const planetsOfMap = (bytes) => Math.max(0, Math.floor(bytes.length / RECORD) - 1);
 
   function download(name, bytes, type) {
@@ -177,6 +326,14 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // Each kept map's galaxy size, read once for its bytes: the table is
+  // shown again after every batch, with every game's row.
+  const galaxySizes = new WeakMap();
+  function galaxySizeOfMap(bytes) {
+    if (!galaxySizes.has(bytes)) galaxySizes.set(bytes, withBytes([bytes], _PageMapGalaxySize));
+    return galaxySizes.get(bytes);
+  }
+
   function showMaps() {
     const body = $('maps').tBodies[0];
     body.replaceChildren();
@@ -184,7 +341,7 @@
       const bytes = maps.get(game);
       const row = body.insertRow();
       row.insertCell().textContent = game;
-      row.insertCell().textContent = String(withBytes([bytes], _PageMapGalaxySize));
+      row.insertCell().textContent = String(galaxySizeOfMap(bytes));
       row.insertCell().textContent = String(planetsOfMap(bytes));
       const buttons = row.insertCell();
       const save = element('button', 'Download ' + mapFileName(game));
@@ -196,7 +353,9 @@
         if (confirm('Forget the map of the game ' + game + '? Its planet numbers are lost ' +
                     'unless you have downloaded its .map file.')) {
           maps.forget(game);
+          pictures.putText(game, null);
           showMaps();
+          showPictureChoice(shown && shown.galaxy.game !== game ? shown.galaxy.game : null);
         }
       });
       buttons.append(save, ' ', forget);
@@ -207,20 +366,35 @@
   const reportGames = new Set();
   const knownGame = (game) => maps.get(game) !== null || reportGames.has(game);
 
-  function keepMap(game, bytes, fileName) {
-    const message = $('map-message');
-    if (maps.get(game) !== null &&
-        !confirm('Replace the map of the game ' + game + ' kept in this browser?')) {
-      message.textContent = 'The map of the game ' + game + ' stays as it was.';
-      return;
-    }
-    maps.put(game, bytes);
+  // Keeps `bytes` as the map of `game` (its earlier map noted in `undo`),
+  // after asking when they would replace a kept map of other bytes; gives
+  // whether they are kept and the words for it.
+  function keepMap(game, bytes, fileName, undo) {
+    const kept = maps.get(game);
+    const from = fileName !== mapFileName(game) ? ' (from ' + fileName + ')' : '';
     const rest = bytes.length % RECORD;
-    message.textContent = 'The map of the game ' + game + ' is kept: ' + planetsOfMap(bytes) +
-      ' planets' + (rest ? '; the ' + rest + ' byte(s) after its last whole record are ' +
-                    'left out when it is read, as the command line does' : '') +
-      (fileName !== mapFileName(game) ? ' (from ' + fileName + ')' : '') + '.';
-    showMaps();
+    const words = 'The map of the game ' + game + ' is kept: ' + planetsOfMap(bytes) + ' planets' +
+      (rest ? '; the ' + rest + ' byte(s) after its last whole record are left out when it is ' +
+              'read, as the command line does' : '') + from;
+    if (sameBytes(kept, bytes)) return { kept: true, text: words + ', the same as before.' };
+    if (kept !== null &&
+        !confirm('Replace the map of the game ' + game + ' kept in this browser (' +
+                 planetsOfMap(kept) + ' planets) with ' + fileName + ' (' + planetsOfMap(bytes) +
+                 ' planets)?'))
+      return { kept: false, text: 'The map of the game ' + game + ' stays as it was.' };
+    beforeChange(undo, game);
+    maps.put(game, bytes);
+    return { kept: true, text: words + '.' };
+  }
+
+  // Why a chosen .map file cannot be a game's map, or null.
+  function mapProblem(fileName, bytes) {
+    if (!/\.map$/i.test(fileName) || fileName.length <= 4)
+      return fileName + ' is not a map file: its name must be <game>.map.';
+    if (withBytes([bytes], _PageMapGalaxySize) === 0)
+      return fileName + ' is not a map file (24-byte records, the galaxy size first, at most ' +
+             '1000 planets).';
+    return null;
   }
 
   // The name of the game a map file most likely is of, when its name is no
@@ -234,51 +408,50 @@
     return name;
   }
 
-  let mapAsk = null;  // the map waiting for its game to be named
+  // The game a map file is of: the one its name gives, when that game is
+  // known here; else the player names it. Null when the player declines.
+  function gameOfChosenMap(fileName) {
+    const game = gameOfMapFile(fileName);
+    if (game !== null && knownGame(game)) return Promise.resolve(game);
+    $('map-why').textContent = 'The file ' + fileName + ' is no map of a game known here ' +
+      '(a browser renames a file downloaded twice or one whose name begins with a dot). ' +
+      'Which game is it of?';
+    $('map-game').value = proposedGame(fileName);
+    $('map-ask-message').textContent = '';
+    return ask('map-ask', 'map-game', (name) => {
+      if (name !== '' && !/\s/.test(name) && usableName(name)) return true;
+      $('map-ask-message').textContent = 'A game name is one word without "/", "\\" or ' +
+                                         'control characters.';
+      return false;
+    });
+  }
 
+  // A map chosen with "Load a .map file": a change of its own, which the
+  // undo button puts back as it does a batch.
   async function loadMapFile(file) {
     const message = $('map-message');
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (!/\.map$/i.test(file.name) || file.name.length <= 4) {
-      message.textContent = file.name + ' is not a map file: its name must be <game>.map. Nothing was kept.';
+    const problem = mapProblem(file.name, bytes);
+    if (problem) {
+      message.textContent = problem + ' Nothing was kept.';
       return;
     }
-    if (withBytes([bytes], _PageMapGalaxySize) === 0) {
-      message.textContent = file.name + ' is not a map file (24-byte records, the galaxy ' +
-                            'size first, at most 1000 planets). Nothing was kept.';
+    if (!$('map-ask').hidden) {
+      // One question at a time: a batch may be asking of another map.
+      message.textContent = 'First answer which game the map asked of below is of; then load ' +
+                            file.name + ' again.';
       return;
     }
-    const game = gameOfMapFile(file.name);
-    if (game !== null && knownGame(game)) {
-      keepMap(game, bytes, file.name);
-      return;
-    }
-    mapAsk = { bytes, fileName: file.name };
     message.textContent = '';
-    $('map-why').textContent = 'The file ' + file.name + ' is no map of a game known here ' +
-      '(a browser renames a file downloaded twice or one whose name begins with a dot). ' +
-      'Which game is it of?';
-    $('map-game').value = proposedGame(file.name);
-    $('map-ask-message').textContent = '';
-    $('map-ask').hidden = false;
-    $('map-game').focus();
-  }
-
-  function answerMapAsk(keep) {
-    if (!mapAsk) return;
-    if (!keep) {
-      $('map-message').textContent = 'Nothing was kept of ' + mapAsk.fileName + '.';
-    } else {
-      const game = $('map-game').value;
-      if (game === '' || /\s/.test(game) || !usableName(game)) {
-        $('map-ask-message').textContent = 'A game name is one word without "/", "\\" or ' +
-                                           'control characters.';
-        return;
-      }
-      keepMap(game, mapAsk.bytes, mapAsk.fileName);
+    const game = await gameOfChosenMap(file.name);
+    if (game === null) {
+      message.textContent = 'Nothing was kept of ' + file.name + '.';
+      return;
     }
-    mapAsk = null;
-    $('map-ask').hidden = true;
+    const undo = new Map();
+    message.textContent = keepMap(game, bytes, file.name, undo).text;
+    keepUndo(undo);
+    showMaps();
   }
 
   // The reports chosen for the next batch. One batch runs at a time: what
@@ -300,8 +473,10 @@
     body.replaceChildren();
     for (const r of queue) {
       const row = body.insertRow();
-      row.insertCell().textContent = r.header.found ? String(r.header.turn) : '-';
-      row.insertCell().textContent = r.header.found ? r.header.game : '(no header)';
+      const game = r.kind === 'map' ? gameOfMapFile(r.name) : null;
+      row.insertCell().textContent = r.header.found ? String(r.header.turn) : r.kind === 'map' ? 'map' : '-';
+      row.insertCell().textContent = r.header.found ? r.header.game : r.kind === 'map'
+        ? (game !== null ? game : '?') : r.kind === 'other' ? '(' + r.what + ')' : '(no header)';
       row.insertCell().textContent = r.name;
     }
     $('queue').hidden = queue.length === 0;
@@ -310,20 +485,39 @@
     $('convert').disabled = running || queue.length === 0;
   }
 
+  // What a file without a header is, in the command line's words; null for
+  // a file that is none of the game's kinds (the conversion says more of it).
+  function whatFileIs(name, bytes) {
+    const at = withBytes([utf8.encode(name), bytes], _PageWhatFileIs);
+    const what = bytesToText(HEAPU8.subarray(at, at + _PageWhatSize()));
+    return what === '' ? null : what;
+  }
+
   async function chooseReports(files) {
     const chosen = [];
     for (const file of files) {
       const bytes = new Uint8Array(await file.arrayBuffer());
       const header = withBytes([bytes], (p, n) => heapJson(_PageReadHeader(p, n)));
-      if (header.found) reportGames.add(header.game);
-      chosen.push({ name: file.name, bytes, header });
+      const entry = { name: file.name, bytes, header, kind: 'report' };
+      if (header.found) {
+        reportGames.add(header.game);
+      } else if (kindOfChosen(file.name) === 'map') {
+        entry.kind = 'map';
+      } else if ((entry.what = whatFileIs(file.name, bytes)) !== null) {
+        entry.kind = 'other';
+      }
+      chosen.push(entry);
     }
-    // While a batch runs the choice adds to the next one; else it is the next one.
+    addToQueue(chosen);
+    if (!running) $('status').textContent = queue.length + ' file(s) to convert.';
+  }
+
+  // While a batch runs a choice adds to the next one; else it is the next one.
+  function addToQueue(chosen) {
     const all = (running ? queue : []).concat(chosen);
     queue = all.map((r, i) => ({ r, i })).sort((a, b) => turnOrder(a.r, b.r) || a.i - b.i)
                .map((x) => x.r);
     showQueue();
-    if (!running) $('status').textContent = queue.length + ' report(s) to convert.';
   }
 
   // Waits for the player in one of the boxes that ask; the time spent
@@ -402,7 +596,8 @@
              'map file can be named after it; no report of this game can be converted.';
     if ((m = /^The report .* (looks damaged at line .*?)\. Save the report again/.exec(line)))
       return 'the report ' + m[1] + '. Save it again from the mail as a file, or ask the ' +
-             'game for it again, and choose it again. Nothing was converted.';
+             'game for it again, and choose it again; or convert it as it is with Convert ' +
+             'anyway. Nothing was converted.';
     if ((m = /^The source report .* is (the .*?); give the report another name/.exec(line)))
       return 'the file\'s name is that of ' + m[1] + '; rename the report file and choose it ' +
              'again. Nothing was converted.';
@@ -417,7 +612,10 @@
     }
     if (status === 0) return { kind: 'converted', text: 'Converted in ' + Math.round(took) + ' ms.' };
     const lines = consoleText.trim().split('\n');
-    return { kind: 'refused', text: 'Not converted: ' + pageWords(lines[lines.length - 1]) };
+    const last = lines[lines.length - 1];
+    // A damaged report: the command line's --force is the page's Convert anyway.
+    const anyway = / looks damaged at line .*; to convert it as it is, add --force\.$/.test(last);
+    return { kind: 'refused', text: 'Not converted: ' + pageWords(last), anyway };
   }
 
   // One run of the converter on a report, with the game's kept map when
@@ -437,7 +635,7 @@
       if (mapBefore !== null) withBytes([textToBytes(game + '.map'), mapBefore], _PagePutFile);
     }
     const status = withBytes([reportName, utf8.encode(target || ''), utf8.encode(reply)],
-                             _PageConvert);
+                             (...args) => _PageConvert(...args, report.force ? 1 : 0));
     const consoleAt = _PageConsole();
     const consoleText = bytesToText(HEAPU8.subarray(consoleAt, consoleAt + _PageConsoleSize()))
                           .replace(/\r\n/g, '\n');
@@ -471,7 +669,7 @@
     return box;
   }
 
-  function showResult(box, outcome, consoleText, produced, renamed) {
+  function showResult(box, outcome, consoleText, produced, renamed, anyway) {
     const out = box.querySelector('.outcome');
     out.textContent = outcome.text;
     out.className = 'outcome ' + outcome.kind;
@@ -490,9 +688,20 @@
       link.href = '#';
       link.dataset.file = file.name;
       link.addEventListener('click', (e) => { e.preventDefault(); download(file.name, file.bytes); });
+      // Space as well as Enter, as on the page's buttons.
+      link.addEventListener('keydown', (e) => {
+        if (e.key === ' ') { e.preventDefault(); download(file.name, file.bytes); }
+      });
       files.append(link);
     }
     box.append(files);
+    if (outcome.anyway && anyway) {
+      const button = element('button', 'Convert anyway');
+      button.type = 'button';
+      button.className = 'anyway';
+      button.addEventListener('click', () => { button.disabled = true; anyway(); });
+      box.append(button);
+    }
   }
 
   function refuse(box, text) {
@@ -507,20 +716,67 @@
     const batch = queue;
     queue = [];
     showQueue();
+    showUndo();
     $('download-all').disabled = true;
     $('results').replaceChildren();
+    $('undo-message').textContent = '';
     outputs = [];
     const boxes = new Map(batch.map((r) => [r, resultBox(r)]));
-    $('status').textContent = 'Checking ' + batch.length + ' report(s)...';
-    await new Promise((resolve) => setTimeout(resolve, 0));  // the boxes shown first
+    $('status').textContent = 'Checking ' + batch.length + ' file(s)...';
+    // The boxes shown first, when there are several: a frame drawn first
+    // costs a few milliseconds, more than the one box would be seen.
+    if (batch.length > 1) await new Promise((resolve) => setTimeout(resolve, 0));
+
+    // The maps chosen with the reports first, each taken as its game's map
+    // before the game's reports convert, as the command line finds a map
+    // in the reports' folder; the other files that are no reports passed
+    // over with the command line's words.
+    const undo = new Map();  // each changed game's map as it was before the batch
+    for (const entry of batch) {
+      const box = boxes.get(entry);
+      if (entry.kind === 'other') {
+        showResult(box, { kind: 'passed', text: 'Passed over ' + entry.name + ': ' + entry.what + '.' },
+                   null, []);
+      } else if (entry.kind === 'map') {
+        const problem = mapProblem(entry.name, entry.bytes);
+        if (problem) {
+          showResult(box, { kind: 'refused', text: 'Not taken: ' + problem }, null, []);
+          continue;
+        }
+        $('status').textContent = 'Taking ' + entry.name + ' as a map.';
+        const game = await gameOfChosenMap(entry.name);
+        const kept = game === null ? { kept: false, text: 'No game was named for it.' }
+                                   : keepMap(game, entry.bytes, entry.name, undo);
+        showResult(box, { kind: kept.kept ? 'taken' : 'refused',
+                          text: (kept.kept ? '' : 'Not taken: ') + kept.text }, null, []);
+      }
+    }
+    const reports = batch.filter((r) => r.kind === 'report');
+    const convertedReports = new Set();
+    // Convert anyway: the damaged report again as it is, with the later
+    // turns of its game that this batch left.
+    const anywayFor = (report) => () => {
+      const h = report.header;
+      const later = reports.filter((r) => r.header.found && r.header.game === h.game &&
+                                          r.header.turn > h.turn && !convertedReports.has(r));
+      const forced = [Object.assign({}, report, { force: true })].concat(later);
+      if (running) {
+        addToQueue(forced);
+        return;
+      }
+      // Now, before the files chosen meanwhile, which wait for the next batch.
+      const waiting = queue;
+      queue = forced;
+      convertBatch();
+      addToQueue(waiting);
+    };
 
     // Everything the command line refuses before it asks for a galaxy size
     // is refused here before any size is asked: first the names.
     const left = new Set();  // games that stop here: their later turns are not converted
     const plan = [];
     const taken = new Set();
-    for (let i = 0; i < batch.length; i++) {
-      const report = batch[i];
+    for (const report of reports) {
       const box = boxes.get(report);
       const h = report.header;
       if (!h.found) { plan.push({ report, box }); continue; }
@@ -592,12 +848,14 @@
       checked.add(h.game);
       const dry = runConverter(p.report, p.given ? p.target : '', '', false);
       if (dry.galaxy.stop === 0) continue;  // up to the prompt: nothing refused
-      showResult(p.box, outcomeOf(dry.status, dry.galaxy, dry.consoleText, 0), dry.consoleText, []);
+      showResult(p.box, outcomeOf(dry.status, dry.galaxy, dry.consoleText, 0), dry.consoleText, [],
+                 null, anywayFor(p.report));
       left.add(h.game);
       p.done = true;
     }
 
     let lastGalaxy = null;
+    const lastOfGame = new Map();  // each game's last galaxy, to keep as its picture
     let converted = 0;
     for (const p of plan) {
       const report = p.report;
@@ -620,16 +878,23 @@
       const begun = now();
       const run = runConverter(report, p.given ? p.target : '', reply, true);
       const took = now() - begun;
-      if (run.map !== null && !sameBytes(run.map, run.mapBefore)) maps.put(game, run.map);
+      if (run.map !== null && !sameBytes(run.map, run.mapBefore)) {
+        beforeChange(undo, game);
+        maps.put(game, run.map);
+      }
       const outcome = outcomeOf(run.status, run.galaxy, run.consoleText, took);
-      showResult(p.box, outcome, run.consoleText, run.produced, p.renamed);
+      showResult(p.box, outcome, run.consoleText, run.produced, p.renamed, anywayFor(report));
       if (outcome.kind === 'converted') {
         outputs.push(...run.produced);
+        convertedReports.add(report);
         converted++;
       } else if (game !== null) {
         left.add(game);
       }
-      if (run.galaxy.size > 0) lastGalaxy = run.galaxy;
+      if (run.galaxy.size > 0) {
+        lastGalaxy = run.galaxy;
+        lastOfGame.set(game, run.galaxy);
+      }
     }
     // The maps of the batch's games go with its reports.
     for (const game of new Set(plan.filter((p) => p.report.header.found)
@@ -645,13 +910,25 @@
       drawn = now() - begun;
     }
     const took = now() - started - waited;
+    // Kept after the picture is drawn: the player sees it first.
+    const notKept = [];
+    for (const game of lastOfGame.keys())
+      if (game !== null && !pictures.put(lastOfGame.get(game))) notKept.push(game);
+    if (lastGalaxy) localStorage.setItem(SHOWN_KEY, lastGalaxy.game);
+    showPictureChoice(lastGalaxy ? lastGalaxy.game : shown && shown.galaxy.game);
+    keepUndo(undo);
     running = false;
     showQueue();
+    showUndo();
     $('download-all').disabled = converted === 0;
-    $('status').textContent = 'Done: ' + converted + ' of ' + batch.length +
+    const notConverted = reports.length - converted;
+    $('status').textContent = 'Done: ' + converted + ' of ' + reports.length +
       ' report(s) converted in ' + Math.round(took) + ' ms' +
-      (lastGalaxy ? ' (the galaxy drawn in ' + Math.round(drawn) + ' ms)' : '') + '.' +
-      (queue.length ? ' ' + queue.length + ' report(s) wait for the next batch.' : '');
+      (lastGalaxy ? ' (the galaxy drawn in ' + Math.round(drawn) + ' ms)' : '') +
+      (notConverted ? '; ' + notConverted + ' not converted, see below' : '') + '.' +
+      (notKept.length ? ' The browser\'s storage has no room for the picture of ' +
+                        notKept.join(', ') + '.' : '') +
+      (queue.length ? ' ' + queue.length + ' file(s) wait for the next batch.' : '');
     document.body.dataset.flowMs = took.toFixed(1);
     document.body.dataset.conversions = String(Number(document.body.dataset.conversions || 0) + 1);
     setTimeout(copyFilesOut, 0);
@@ -749,15 +1026,20 @@
       }
       m.setAttribute('class', 'l-' + kind);
       svg.append(m);
-      const count = kind === 'group' ? (galaxy ? galaxy.groups.length : null) : (galaxy ? counts[kind] || 0 : null);
+      const count = kind === 'group' ? (galaxy ? galaxy.groups.length + (galaxy.groupsLeftOut || 0) : null)
+                                     : (galaxy ? counts[kind] || 0 : null);
       item.append(svg, ' ' + entry[1] + (count === null ? '' : ': ' + count));
       item.dataset.kind = kind;
       legend.append(item);
     }
   }
 
+  // The picture's size as last laid out, told by its resize observer: read
+  // from the layout instead, it would have the browser lay out the page
+  // that the batch has just changed, before the picture is drawn.
+  let pictureSize = null;
   function fitCanvas(canvas) {
-    const box = canvas.getBoundingClientRect();
+    const box = pictureSize || canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(box.width * ratio));
     const h = Math.max(1, Math.round(box.height * ratio));
@@ -790,7 +1072,9 @@
       if (!incoming.has(g.toNumber)) incoming.set(g.toNumber, []);
       incoming.get(g.toNumber).push(g);
     }
-    shown = { galaxy, places, byNumber, incoming, view: { x: 0, y: 0, w: galaxy.size }, hot: null, focus: null };
+    shown = { galaxy, places, byNumber, incoming, view: { x: 0, y: 0, w: galaxy.size }, hot: null,
+              focus: null, pinned: false, cursor: null };
+    $('cursor-text').textContent = '';
     $('show-groups').checked = galaxy.groups.length <= RINGS_SHOWN_UP_TO;
     $('galaxy-title').textContent = 'Galaxy of ' + galaxy.game + ', turn ' + galaxy.turn +
                                     ' (' + galaxy.race + ')';
@@ -893,12 +1177,6 @@
       ctx.moveTo(t.x(Math.max(0, view.x)), y); ctx.lineTo(t.x(Math.min(size, view.x + view.w)), y);
     }
     ctx.stroke();
-    ctx.textBaseline = 'top';
-    for (let c = lo(Math.max(0, view.x)); c + half <= Math.min(size, view.x + view.w); c += step)
-      ctx.fillText(String(Number(c.toPrecision(12))), t.x(c + half) + 2, 1);
-    ctx.textBaseline = 'alphabetic';
-    for (let c = lo(Math.max(0, view.y)); c + half <= Math.min(size, view.y + view.w); c += step)
-      if (t.y(c + half) > 14) ctx.fillText(String(Number((-c).toPrecision(12))), 1, t.y(c + half) - 2);
     // The galaxy's border.
     ctx.strokeStyle = '#4a5a80';
     ctx.strokeRect(t.x(0), t.y(0), size * t.scale, size * t.scale);
@@ -936,27 +1214,80 @@
       ctx.lineWidth = 3;
       for (const l of labels) { ctx.strokeText(l.text, l.x, l.y); ctx.fillText(l.text, l.x, l.y); }
     }
+    // The axis labels last, each on a dark patch: marks of a dense galaxy
+    // would cover them.
+    ctx.font = '10px system-ui, sans-serif';
+    const axisLabel = (text, at, y) => {
+      const w = ctx.measureText(text).width;
+      const x = Math.min(at, width - w - 2);  // the last one whole at the right edge
+      ctx.fillStyle = 'rgba(13, 19, 34, 0.8)';
+      ctx.fillRect(x - 1, y, w + 2, 11);
+      ctx.fillStyle = 'rgba(200, 212, 236, 0.95)';
+      ctx.fillText(text, x, y + 1);
+    };
+    ctx.textBaseline = 'top';
+    for (let c = lo(Math.max(0, view.x)); c + half <= Math.min(size, view.x + view.w); c += step)
+      axisLabel(String(Number(c.toPrecision(12))), t.x(c + half) + 2, 1);
+    for (let c = lo(Math.max(0, view.y)); c + half <= Math.min(size, view.y + view.w); c += step)
+      if (t.y(c + half) > 14) axisLabel(String(Number((-c).toPrecision(12))), 1, t.y(c + half) - 12);
+    ctx.textBaseline = 'alphabetic';
     // The overlay first, while the layout measured above still holds: the
     // caption's new text would have it measured again.
     drawHot();
     canvas.dataset.view = [view.x, view.y, view.w, MARGIN].join(' ');
     const counts = shown.galaxy.planets.length + ' planets, galaxy size ' + size;
+    const leftOut = shown.galaxy.groupsLeftOut;
     $('caption').textContent = counts + (view.w < size ? ' (zoomed in)' : '') + '. ' +
       (labels ? 'Planet numbers shown. ' : 'Zoom in for the planet numbers. ') +
-      'Point at a planet for its name; the wheel or + and \u2212 zoom, dragging moves, ' +
-      'a double click shows the whole galaxy.';
+      (leftOut ? 'The rings of its ' + leftOut + ' groups in space are not kept in this ' +
+                 'browser; convert the report again to see them. ' : '') + gestureWords();
+    $('caption').dataset.gestures = touchFirst() ? 'touch' : 'mouse';
     $('caption').dataset.labels = labels ? 'shown' : 'hidden';
   }
 
+  // Which gestures the caption names: those of the pointer used last, or
+  // before any, of the device's main pointer.
+  let lastPointer = null;
+  const touchFirst = () => lastPointer !== null ? lastPointer !== 'mouse'
+                                                : matchMedia('(pointer: coarse)').matches;
+  const gestureWords = () => (touchFirst()
+    ? 'Tap a planet for its number and name, tap again elsewhere to hide them; two fingers ' +
+      'zoom, one finger moves the picture.'
+    : 'Point at a planet for its name; the wheel or + and \u2212 zoom, dragging moves, a ' +
+      'double click shows the whole galaxy.') +
+    ' From the keyboard, on the picture: the arrow keys move a cursor, + and \u2212 zoom, 0 ' +
+    'shows the whole galaxy.';
+
+  // What is said of a planet beside the pointer and to a screen reader.
+  function planetWords(q) {
+    const p = q.p;
+    const groups = shown.incoming.get(p.n) || [];
+    const what = p.kind === 'race' ? p.owner + '\'s' : KIND_NAME[p.kind];
+    return '#' + p.n + (p.name ? ' ' + p.name : '') + ' (' + what + ') at ' + two(p.x) + ', ' +
+           two(p.y) + (groups.length ? '; ' + groups.length + ' of your groups flying to it' : '');
+  }
+
   // The planet pointed at: outlined, its incoming groups' rings bright,
-  // its name beside the pointer.
+  // its name beside the pointer; the keyboard's cursor while the picture
+  // has the keyboard.
   function drawHot(pointer) {
     const canvas = $('overlay');
     const { ctx, width, height } = fitCanvas(canvas);
     ctx.clearRect(0, 0, width, height);
     const tip = $('tip');
-    if (!shown || !shown.hot) { tip.hidden = true; return; }
+    if (!shown) { tip.hidden = true; return; }
     const t = transform(shown.view, width);
+    if (shown.cursor && $('picture-box').matches(':focus-visible')) {
+      const cx = t.x(shown.cursor.gx);
+      const cy = t.y(shown.cursor.gy);
+      ctx.beginPath();
+      ctx.moveTo(cx - 12, cy); ctx.lineTo(cx - 4, cy); ctx.moveTo(cx + 4, cy); ctx.lineTo(cx + 12, cy);
+      ctx.moveTo(cx, cy - 12); ctx.lineTo(cx, cy - 4); ctx.moveTo(cx, cy + 4); ctx.lineTo(cx, cy + 12);
+      ctx.strokeStyle = '#7fd4ff';
+      ctx.lineWidth = 2;
+      ctx.stroke();
+    }
+    if (!shown.hot) { tip.hidden = true; return; }
     const q = shown.hot;
     const x = t.x(q.gx);
     const y = t.y(q.gy);
@@ -971,11 +1302,7 @@
     ctx.strokeStyle = '#ffffff';
     ctx.lineWidth = 2;
     ctx.stroke();
-    const p = q.p;
-    const what = p.kind === 'race' ? p.owner + '\'s' : KIND_NAME[p.kind];
-    tip.textContent = '#' + p.n + (p.name ? ' ' + p.name : '') + ' (' + what + ') at ' +
-                      two(p.x) + ', ' + two(p.y) +
-                      (groups.length ? '; ' + groups.length + ' of your groups flying to it' : '');
+    tip.textContent = planetWords(q);
     tip.hidden = false;
     const px = pointer ? pointer[0] : x;
     const py = pointer ? pointer[1] : y;
@@ -984,28 +1311,62 @@
     tip.style.top = Math.max(0, Math.min(height - tip.offsetHeight, py + 12)) + 'px';
   }
 
+  // The side of the picture: the section's width, or less, so that the
+  // title, the legend, the tools, the picture and the caption's first lines
+  // fit the window. (Not the whole caption: its length changes as the
+  // picture zooms, and the picture would change its size under the hand.)
+  const BELOW_PICTURE = 48;
+  function fitPicture() {
+    const box = $('picture-box');
+    const section = $('galaxy-section');
+    const look = getComputedStyle(section);
+    const width = section.clientWidth - parseFloat(look.paddingLeft) - parseFloat(look.paddingRight);
+    const top = section.getBoundingClientRect().top;
+    const above = box.getBoundingClientRect().top - top;
+    // Where the section begins near the page's top (beside the reports),
+    // the page's heading above it fits too: all of it is seen at once.
+    const page = top + window.scrollY;
+    const heading = page < window.innerHeight / 4 ? page : 0;
+    const side = Math.floor(Math.max(120, Math.min(width, window.innerHeight - heading - above -
+                                                          BELOW_PICTURE)));
+    if (box.style.width !== side + 'px') box.style.width = side + 'px';
+  }
+
   function zoomable() {
     const box = $('picture-box');
     const local = (e) => {
       const b = box.getBoundingClientRect();
       return [e.clientX - b.left, e.clientY - b.top, b.width];
     };
+    const width = () => box.getBoundingClientRect().width;
     const clamp = (v) => {
       const size = shown.galaxy.size;
       const w = Math.min(size, Math.max(size / 256, v.w));
       return { x: Math.min(size - w, Math.max(0, v.x)), y: Math.min(size - w, Math.max(0, v.y)), w };
     };
     // Zooms by `factor` keeping the galaxy's point under (px, py) in place.
-    const zoom = (factor, px, py, width) => {
+    const zoom = (factor, px, py, w) => {
       if (!shown) return;
       const v = shown.view;
-      const t = transform(v, width);
+      const t = transform(v, w);
       const gx = v.x + (px - MARGIN) / t.scale;
       const gy = v.y + (py - MARGIN) / t.scale;
-      const w = v.w * factor;
-      const k = w / v.w;
-      shown.view = clamp({ x: gx - (gx - v.x) * k, y: gy - (gy - v.y) * k, w });
+      const k = factor;
+      shown.view = clamp({ x: gx - (gx - v.x) * k, y: gy - (gy - v.y) * k, w: v.w * factor });
       drawGalaxy();
+    };
+    // The nearest planet within `reach` pixels of (x, y) in the picture.
+    const nearest = (x, y, reach) => {
+      const t = transform(shown.view, width());
+      let best = null;
+      let bestDistance = reach * reach;
+      for (const q of shown.places) {
+        const dx = t.x(q.gx) - x;
+        const dy = t.y(q.gy) - y;
+        const d = dx * dx + dy * dy;
+        if (d < bestDistance) { bestDistance = d; best = q; }
+      }
+      return best;
     };
     box.addEventListener('wheel', (e) => {
       if (!shown) return;
@@ -1014,12 +1375,14 @@
       zoom(e.deltaY < 0 ? 0.8 : 1.25, l[0], l[1], l[2]);
     }, { passive: false });
     const middle = (factor) => {
-      const w = box.getBoundingClientRect().width;
-      // Around the planet pointed at last, so that + goes on towards it.
-      const hot = shown && (shown.hot || shown.focus);
-      if (hot) {
+      const w = width();
+      // Around the keyboard's cursor, or the planet pointed at last, so
+      // that + goes on towards it.
+      const at = shown && (document.activeElement === box && shown.cursor ? shown.cursor
+                                                                          : shown.hot || shown.focus);
+      if (at) {
         const t = transform(shown.view, w);
-        zoom(factor, t.x(hot.gx), t.y(hot.gy), w);
+        zoom(factor, t.x(at.gx), t.y(at.gy), w);
       } else {
         zoom(factor, w / 2, w / 2, w);
       }
@@ -1029,45 +1392,176 @@
     const whole = () => { if (shown) { shown.view = clamp({ x: 0, y: 0, w: shown.galaxy.size }); drawGalaxy(); } };
     $('zoom-whole').addEventListener('click', whole);
     box.addEventListener('dblclick', whole);
-    let drag = null;
-    box.addEventListener('pointerdown', (e) => {
-      if (!shown) return;
-      drag = { at: local(e), view: shown.view };
-      box.setPointerCapture(e.pointerId);
+
+    // The keyboard: a cursor in the picture, the planet under it named.
+    const say = () => {
+      const t = transform(shown.view, width());
+      const c = shown.cursor;
+      shown.hot = nearest(t.x(c.gx), t.y(c.gy), 12);
+      const half = Math.trunc(shown.galaxy.size / 2);
+      $('cursor-text').textContent = shown.hot ? 'Cursor on ' + planetWords(shown.hot) + '.'
+        : 'Cursor at ' + two(c.gx - half) + ', ' + two(half - c.gy) + ': no planet.';
+      drawHot();
+    };
+    // (Focus from a tap or a click is no keyboard's: the cursor waits for one.)
+    const byKeyboard = () => box.matches(':focus-visible');
+    box.addEventListener('focus', () => {
+      if (!shown || !byKeyboard()) return;
+      const v = shown.view;
+      const c = shown.cursor;
+      if (!c || c.gx < v.x || c.gx > v.x + v.w || c.gy < v.y || c.gy > v.y + v.w)
+        shown.cursor = { gx: v.x + v.w / 2, gy: v.y + v.w / 2 };
+      say();
     });
-    box.addEventListener('pointerup', () => { drag = null; });
+    box.addEventListener('blur', () => drawHot());
+    box.addEventListener('keydown', (e) => {
+      if (!shown || e.altKey || e.ctrlKey || e.metaKey) return;
+      if (!shown.cursor) shown.cursor = { gx: shown.view.x + shown.view.w / 2, gy: shown.view.y + shown.view.w / 2 };
+      const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+      if (e.key in steps) {
+        const t = transform(shown.view, width());
+        const d = (e.shiftKey ? 4 : 24) / t.scale;
+        const size = shown.galaxy.size;
+        const c = shown.cursor;
+        c.gx = Math.min(size, Math.max(0, c.gx + steps[e.key][0] * d));
+        c.gy = Math.min(size, Math.max(0, c.gy + steps[e.key][1] * d));
+        // The picture moves with a cursor that would leave it.
+        const v = shown.view;
+        const nx = c.gx < v.x ? c.gx : c.gx > v.x + v.w ? c.gx - v.w : v.x;
+        const ny = c.gy < v.y ? c.gy : c.gy > v.y + v.w ? c.gy - v.w : v.y;
+        if (nx !== v.x || ny !== v.y) {
+          shown.view = clamp({ x: nx, y: ny, w: v.w });
+          drawGalaxy();
+        }
+      } else if (e.key === '+' || e.key === '=') {
+        middle(0.5);
+      } else if (e.key === '-' || e.key === '_' || e.key === '\u2212') {
+        middle(2);
+      } else if (e.key === '0' || e.key === 'Home') {
+        whole();
+      } else {
+        return;
+      }
+      e.preventDefault();
+      say();
+    });
+
+    // Mouse, pen and touch: one pointer down moves the picture once it has
+    // gone a few pixels, else it is a tap; two zoom as they part or close.
+    const down = new Map();  // pointer id -> its place in the picture
+    let gesture = null;
+    const firstTwo = () => Array.from(down.values()).slice(0, 2);
+    const pinchOf = () => {
+      const [a, b] = firstTwo();
+      return { distance: Math.max(1, Math.hypot(a[0] - b[0], a[1] - b[1])),
+               middle: [(a[0] + b[0]) / 2, (a[1] + b[1]) / 2] };
+    };
+    box.addEventListener('pointerdown', (e) => {
+      if (!shown || (e.pointerType === 'mouse' && e.button !== 0)) return;
+      if (lastPointer !== e.pointerType) { lastPointer = e.pointerType; drawGalaxy(); }
+      box.setPointerCapture(e.pointerId);
+      down.set(e.pointerId, local(e));
+      if (down.size === 1) {
+        gesture = { kind: 'drag', at: local(e), view: shown.view, moved: false };
+      } else if (down.size === 2) {
+        gesture = Object.assign({ kind: 'pinch', view: shown.view }, pinchOf());
+      }
+    });
     box.addEventListener('pointermove', (e) => {
       if (!shown) return;
       const l = local(e);
-      if (drag && (e.buttons & 1)) {
-        const t = transform(drag.view, l[2]);
-        const dx = (l[0] - drag.at[0]) / t.scale;
-        const dy = (l[1] - drag.at[1]) / t.scale;
-        if (Math.abs(l[0] - drag.at[0]) + Math.abs(l[1] - drag.at[1]) > 2) {
-          shown.view = clamp({ x: drag.view.x - dx, y: drag.view.y - dy, w: drag.view.w });
+      if (down.has(e.pointerId)) down.set(e.pointerId, l);
+      if (gesture && gesture.kind === 'pinch' && down.size >= 2) {
+        const now2 = pinchOf();
+        const v = gesture.view;
+        const t = transform(v, l[2]);
+        // The galaxy's point under the fingers' first middle stays under their middle.
+        const gx = v.x + (gesture.middle[0] - MARGIN) / t.scale;
+        const gy = v.y + (gesture.middle[1] - MARGIN) / t.scale;
+        const w = clamp({ x: 0, y: 0, w: v.w * gesture.distance / now2.distance }).w;
+        const scale = (l[2] - 2 * MARGIN) / w;
+        shown.view = clamp({ x: gx - (now2.middle[0] - MARGIN) / scale,
+                             y: gy - (now2.middle[1] - MARGIN) / scale, w });
+        gesture.moved = true;
+        drawGalaxy();
+        return;
+      }
+      if (gesture && gesture.kind === 'drag' && down.has(e.pointerId)) {
+        const far = Math.abs(l[0] - gesture.at[0]) + Math.abs(l[1] - gesture.at[1]);
+        if (gesture.moved || far > (e.pointerType === 'mouse' ? 2 : 10)) {
+          gesture.moved = true;
+          const t = transform(gesture.view, l[2]);
+          shown.view = clamp({ x: gesture.view.x - (l[0] - gesture.at[0]) / t.scale,
+                               y: gesture.view.y - (l[1] - gesture.at[1]) / t.scale,
+                               w: gesture.view.w });
           drawGalaxy();
         }
         return;
       }
-      // The nearest planet within a few pixels of the pointer.
-      const t = transform(shown.view, l[2]);
-      let best = null;
-      let bestDistance = 10 * 10;
-      for (const q of shown.places) {
-        const dx = t.x(q.gx) - l[0];
-        const dy = t.y(q.gy) - l[1];
-        const d = dx * dx + dy * dy;
-        if (d < bestDistance) { bestDistance = d; best = q; }
-      }
+      if (e.pointerType !== 'mouse') return;
+      // Hovering with the mouse.
+      shown.pinned = false;
+      const best = nearest(l[0], l[1], 10);
       if (best !== shown.hot || best) {
         shown.hot = best;
         drawHot([l[0], l[1]]);
       }
     });
-    box.addEventListener('pointerleave', () => {
-      if (shown && shown.hot && !drag) { shown.focus = shown.hot; shown.hot = null; drawHot(); }
+    const up = (e) => {
+      if (!down.has(e.pointerId)) return;
+      const g = gesture;
+      const l = down.get(e.pointerId);
+      down.delete(e.pointerId);
+      if (down.size === 0) {
+        gesture = null;
+        // A tap shows the planet under it until the next tap.
+        if (g && g.kind === 'drag' && !g.moved && e.type === 'pointerup' && e.pointerType !== 'mouse') {
+          shown.hot = nearest(l[0], l[1], 22);
+          shown.pinned = shown.hot !== null;
+          drawHot(l);
+        }
+      } else if (g && g.kind === 'pinch') {
+        // One finger left: it moves the picture from here.
+        const at = Array.from(down.values())[0];
+        gesture = { kind: 'drag', at, view: shown.view, moved: true };
+      }
+    };
+    box.addEventListener('pointerup', up);
+    box.addEventListener('pointercancel', up);
+    box.addEventListener('pointerleave', (e) => {
+      if (e.pointerType === 'mouse' && shown && shown.hot && !gesture && !shown.pinned) {
+        shown.focus = shown.hot;
+        shown.hot = null;
+        drawHot();
+      }
     });
-    new ResizeObserver(() => drawGalaxy()).observe(box);
+    new ResizeObserver((entries) => {
+      const r = entries[entries.length - 1].contentRect;
+      pictureSize = { width: r.width, height: r.height };
+      drawGalaxy();
+    }).observe(box);
+    // The picture's side follows the window and what is above it.
+    new ResizeObserver(fitPicture).observe($('galaxy-section'));
+    window.addEventListener('resize', fitPicture);
+  }
+
+  // The choice of game beside the picture: every game whose picture is kept.
+  function showPictureChoice(current) {
+    const games = pictures.games();
+    const select = $('picture-game');
+    select.replaceChildren(...games.map((game) => {
+      const option = element('option', game);
+      option.value = game;
+      return option;
+    }));
+    $('picture-choice').hidden = games.length === 0;
+    if (current !== null && current !== undefined && games.includes(current)) select.value = current;
+  }
+  function showKeptPicture(game) {
+    const galaxy = pictures.get(game);
+    if (galaxy === null) return;
+    localStorage.setItem(SHOWN_KEY, game);
+    showGalaxy(galaxy);
   }
 
   function start() {
@@ -1089,14 +1583,23 @@
       if (e.target.files.length) loadMapFile(e.target.files[0]);
       e.target.value = '';
     });
-    $('map-go').addEventListener('click', () => answerMapAsk(true));
-    $('map-cancel').addEventListener('click', () => answerMapAsk(false));
-    $('map-game').addEventListener('keydown', (e) => { if (e.key === 'Enter') answerMapAsk(true); });
+    // The file choosers are opened by buttons, which the keyboard reaches.
+    $('choose-reports').addEventListener('click', () => $('report-files').click());
+    $('load-map').addEventListener('click', () => $('map-file').click());
+    $('undo').addEventListener('click', undoLastBatch);
+    $('picture-game').addEventListener('change', () => showKeptPicture($('picture-game').value));
     $('show-groups').addEventListener('change', () => drawGalaxy());
     $('planet-list').addEventListener('toggle', () => { if ($('planet-list').open) fillPlanetList(); });
     zoomable();
     showLegend(null);
     showMaps();
+    showUndo();
+    // The picture drawn last comes back.
+    const games = pictures.games();
+    const last = localStorage.getItem(SHOWN_KEY);
+    showPictureChoice(games.includes(last) ? last : games[0]);
+    if (games.length) showKeptPicture(games.includes(last) ? last : games[0]);
+    fitPicture();
     $('status').textContent = 'Ready: choose the reports of a game.';
     document.body.dataset.ready = 'yes';
   }

@@ -26,6 +26,7 @@ struct Session {
   // The galaxy's x and y of every planet, then the distance of every group.
   std::vector<double> galaxy_numbers;
   std::string header;  // JSON
+  std::string what;  // what a file without a header is
   std::vector<std::string> names;  // files of the workspace, in order
 };
 
@@ -149,6 +150,21 @@ EMSCRIPTEN_KEEPALIVE const char* PageReadHeader(const char* bytes, int size) {
   return s.header.c_str();
 }
 
+/// What a file without a report header is, in the folder run's words
+/// ("a map file", "a converted report of Nova9"), as bytes of `PageWhatSize`;
+/// none for a file that is none of the game's kinds, of which the page lets
+/// the conversion tell what it lacks.
+EMSCRIPTEN_KEEPALIVE const char* PageWhatFileIs(const char* name, int name_size,
+                                                const char* bytes, int size) {
+  Session& s = TheSession();
+  s.what = turnconv::WhatFileIs(std::string(name, static_cast<std::size_t>(name_size)),
+                                std::string_view(bytes, static_cast<std::size_t>(size)));
+  // (What an unnamed empty file is: the words for any file of no kind.)
+  if (s.what == turnconv::WhatFileIs("", "")) s.what.clear();
+  return s.what.data();
+}
+EMSCRIPTEN_KEEPALIVE int PageWhatSize() { return static_cast<int>(TheSession().what.size()); }
+
 /// The galaxy size of map file bytes, or 0 when they are no map file, read
 /// as a conversion reads the map: whole 24-byte records, the bytes after the
 /// last one left out; the galaxy record first with a size from 1 to 32767;
@@ -173,20 +189,25 @@ EMSCRIPTEN_KEEPALIVE int PageGalaxySizeOfReply(const char* reply, int size) {
 }
 
 /// Converts the workspace's file `report` as `turnconv <report> [<target>]`
-/// would (no target when `target_size` is 0), with `reply` as the console's
-/// input; gives the exit status. With an empty reply a report of a game
+/// would (no target when `target_size` is 0; with --force when `force`),
+/// with `reply` as the console's input; gives the exit status. With an empty reply a report of a game
 /// without a map runs up to the galaxy-size prompt and stops there (code
 /// 0): every refusal made before the prompt is made by then.
 EMSCRIPTEN_KEEPALIVE int PageConvert(const char* report, int report_size, const char* target,
-                                     int target_size, const char* reply, int reply_size) {
+                                     int target_size, const char* reply, int reply_size,
+                                     int force) {
   Session& s = TheSession();
   turnconv::StringOutput console;
   std::istringstream input(std::string(reply, static_cast<std::size_t>(reply_size)));
   turnconv::GalaxyView view;
   turnconv::ConversionOptions options;
   options.galaxy_view = &view;
-  // "--" first: a report or target whose name begins with '-' is a name.
-  std::vector<std::string> args{"--", std::string(report, static_cast<std::size_t>(report_size))};
+  std::vector<std::string> args;
+  if (force != 0) args.emplace_back("--force");
+  // "--" before the names: a report or target whose name begins with '-'
+  // is a name.
+  args.emplace_back("--");
+  args.emplace_back(report, static_cast<std::size_t>(report_size));
   if (target_size > 0) args.emplace_back(target, static_cast<std::size_t>(target_size));
   const int status = turnconv::RunConversion(args, s.workspace, console, input, options);
   s.console = console.text();

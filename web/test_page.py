@@ -16,7 +16,15 @@ maps byte for byte; times the largest report against the program on one
 core, and the drawing of 1000 planets and 20,000 groups. Screenshots are
 left in the build directory.
 
-Usage: test_page.py <page.html> <repository> <build directory> <turnconv>
+Then, each in a browser whose data is cleared: a map chosen with a report
+of its game, as `--all` takes it; a whole turn from the keyboard alone, with
+the tab order, the focus marks and the picture's cursor; axe-core's WCAG 2.1
+A and AA rules on the first visit, with the prompt open and after a
+conversion; three games in a batch, each game's picture after a reload, and
+the undo of the batch; taps and two fingers on an emulated phone; the
+picture inside windows from 360x640 to 2560x1440, with screenshots.
+
+Usage: test_page.py <page.html> <repository> <build directory> <turnconv> [<axe.min.js>]
 """
 import base64
 import glob
@@ -34,9 +42,11 @@ from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 PAGE, ROOT, BUILD, TURNCONV = (os.path.abspath(a) for a in sys.argv[1:5])
+AXE = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
 EXAMPLES = os.path.join(ROOT, "examples")
 failures = []
 
@@ -457,7 +467,33 @@ def refuse_before_prompt(driver, scratch, galaxy_size):
     open(path, "wb").write(data)
     _, r = convert_refused(driver, path)
     check(not prompt_shown(driver) and "refused" in r["kind"] and "looks damaged" in r["outcome"] and
-          "--force" not in r["outcome"], "a quoted report is refused before the galaxy size: " + r["outcome"])
+          "--force" not in r["outcome"] and "Convert anyway" in r["outcome"],
+          "a quoted report is refused before the galaxy size: " + r["outcome"])
+    # A folded report of a new game: Convert anyway converts it as --force does.
+    data = open(os.path.join(EXAMPLES, "turn2.rep"), "rb").read().replace(b"Kestrel4", b"Folded")
+    at = data.index(b"25.28", data.index(b"Bribel "))
+    path = os.path.join(scratch, "folded.rep")
+    open(path, "wb").write(data[:at] + b"\r\n" + data[at:])
+    _, r = convert_refused(driver, path)
+    check(not prompt_shown(driver) and "refused" in r["kind"] and "looks damaged at line" in r["outcome"] and
+          len(driver.find_elements(By.CSS_SELECTOR, "#results button.anyway")) == 1,
+          "a folded report is refused with a Convert anyway button: " + r["outcome"])
+    cli_dir = os.path.join(scratch, "folded-cli")
+    os.makedirs(cli_dir)
+    shutil.copy(path, cli_dir)
+    console, status = cli(cli_dir, ["--force", "folded.rep"], galaxy_size + "\r\n")
+    before = conversions(driver)
+    driver.find_element(By.CSS_SELECTOR, "#results button.anyway").click()
+    wait_for(driver, lambda: prompt_shown(driver), "the galaxy size is asked")
+    driver.find_element(By.ID, "galaxy-size").send_keys(galaxy_size + Keys.ENTER)
+    wait_for(driver, lambda: conversions(driver) > before, "the conversion ends")
+    r = results(driver)[0]
+    page = os.path.join(scratch, "quoted-page")
+    download_to(driver, page)
+    names, there = download_results(driver, page)
+    check(status == 0 and "converted" in r["kind"] and r["console"] == console and there,
+          "Convert anyway converts it as `turnconv --force folded.rep` does: " + r["outcome"])
+    same_as_command_line(page, cli_dir, names, "converted anyway")
 
     # The race's first five characters cannot name a file: a target name is asked first.
     path, data = example_variant(scratch, "slash.rep", [(b"Kestrel4", b"Slashgame"), (b"Velth", b"V/lth")])
@@ -561,12 +597,12 @@ def maps_that_come_back(driver, scratch, downloads):
     wait_for(driver, lambda: driver.find_element(By.ID, "map-ask").is_displayed(), "its game is asked")
     proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
     driver.find_element(By.ID, "map-go").click()
-    wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
-    driver.switch_to.alert.accept()
+    # The same bytes as the kept map: nothing to ask.
     wait_for(driver, lambda: "is kept" in map_message(driver), "the map is kept")
-    check(proposal == "Kestrel4" and stored_map(driver, "Kestrel4") == kept and
-          stored_planets(driver, "Kestrel4") == 154,
-          "Kestrel4 (1).map is loaded back into Kestrel4 (proposed: %s)" % proposal)
+    check(proposal == "Kestrel4" and not alert_present(driver) and
+          stored_map(driver, "Kestrel4") == kept and stored_planets(driver, "Kestrel4") == 154,
+          "Kestrel4 (1).map is loaded back into Kestrel4 without a question, its bytes being the "
+          "kept ones (proposed: %s): %s" % (proposal, map_message(driver)))
 
     # A game whose name starts with a dot.
     path, _ = example_variant(scratch, "dot23.rep", [(b"Kestrel4", b".hidden")])
@@ -580,15 +616,13 @@ def maps_that_come_back(driver, scratch, downloads):
     for name, asked, proposed in [("=2Ehidden.map", False, None), ("hidden.map", True, ".hidden")]:
         driver.execute_script("document.getElementById('map-message').textContent = '';")
         load_map(driver, os.path.join(dots, name))
-        wait_for(driver, lambda: alert_present(driver) or
+        wait_for(driver, lambda: "is kept" in map_message(driver) or
                  driver.find_element(By.ID, "map-ask").is_displayed(), "the map is taken")
-        got_asked = not alert_present(driver)
+        got_asked = driver.find_element(By.ID, "map-ask").is_displayed()
         proposal = None
         if got_asked:
             proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
             driver.find_element(By.ID, "map-go").click()
-            wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
-        driver.switch_to.alert.accept()
         wait_for(driver, lambda: "is kept" in map_message(driver), "the map is kept")
         check(got_asked == asked and proposal == proposed and stored_map(driver, ".hidden") == kept,
               "%s goes back to the game .hidden (%s)" %
@@ -736,6 +770,476 @@ def browser_without_the_converter(driver):
     finally:
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
                                {"identifier": script["identifier"]})
+
+
+def fresh_browser(driver):
+    """The page as in a browser whose data was cleared."""
+    driver.execute_script("localStorage.clear();")
+    driver.refresh()
+    wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+             "the page loads again")
+
+
+def expected(turn, name):
+    return open(os.path.join(EXAMPLES, "expected", turn, name), "rb").read()
+
+
+def map_with_its_report(driver, scratch):
+    """A fresh browser, Kestrel4.map and turn2.rep chosen together, and a
+    converted report among them: the map numbers turn 2 as `--all` does with
+    the map in the folder, and the converted report is passed over in the
+    command line's words. Then the batch is undone."""
+    fresh_browser(driver)
+    turn2 = os.path.join(EXAMPLES, "turn2.rep")
+    chosen = os.path.join(scratch, "chosen")
+    os.makedirs(chosen)
+    shutil.copy(os.path.join(EXAMPLES, "expected", "turn1", "Kestrel4.map"), chosen)
+    shutil.copy(os.path.join(EXAMPLES, "expected", "turn1", "Velth023.rep"), chosen)
+    cli_dir = os.path.join(scratch, "chosen-cli")
+    shutil.copytree(chosen, cli_dir)
+    shutil.copy(turn2, cli_dir)
+    console, status = cli(cli_dir, ["--all", "Kestrel4.map", "turn2.rep", "Velth023.rep"])
+    paths = [os.path.join(chosen, "Kestrel4.map"), turn2, os.path.join(chosen, "Velth023.rep")]
+    before = conversions(driver)
+    choose(driver, paths)
+    wait_for(driver, lambda: queued(driver) == sorted(os.path.basename(p) for p in paths),
+             "the map and the reports are taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
+    asked = prompt_shown(driver)
+    done = {r["source"]: r for r in results(driver)}
+    passed = next(l for l in console.split("\n") if l.startswith("Passed over Velth023.rep"))
+    check(not asked and status == 0 and "is kept" in done["Kestrel4.map"]["outcome"] and
+          "taken" in done["Kestrel4.map"]["kind"] and "converted" in done["turn2.rep"]["kind"],
+          "in a fresh browser, Kestrel4.map chosen with turn2.rep is its map, no galaxy size "
+          "asked: " + done["Kestrel4.map"]["outcome"])
+    check(done["Velth023.rep"]["outcome"] == passed + ".",
+          "a converted report chosen with them is passed over as by the command line: " +
+          done["Velth023.rep"]["outcome"])
+    page = os.path.join(scratch, "chosen-page")
+    download_to(driver, page)
+    names, there = download_results(driver, page)
+    check(there and names == ["Velth024.rep"] and download_map(driver, "Kestrel4", page),
+          "turn 2's report and map are downloaded")
+    same_as_command_line(page, cli_dir, names + ["Kestrel4.map"], "--all Kestrel4.map turn2.rep")
+    check(stored_planets(driver, "Kestrel4") == 154 and
+          driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of Kestrel4, turn 24"),
+          "the game keeps its 154 planets and turn 24 is drawn")
+    # Undone: the browser is back to no map at all, as before the batch.
+    undo = driver.find_element(By.ID, "undo")
+    label = undo.text
+    undo.click()
+    check("Kestrel4" in label and stored_map(driver, "Kestrel4") is None and not undo.is_enabled() and
+          "no map" in driver.find_element(By.ID, "undo-message").text,
+          "%s: %s" % (label, driver.find_element(By.ID, "undo-message").text))
+
+    # A map whose name is no game's, chosen with a report: its game is asked
+    # for in the batch, the browser's " (1)" left out of the proposal.
+    renamed = os.path.join(chosen, "Kestrel4 (1).map")
+    shutil.copy(os.path.join(chosen, "Kestrel4.map"), renamed)
+    before = conversions(driver)
+    choose(driver, [renamed, turn2])
+    wait_for(driver, lambda: len(queued(driver)) == 2, "the map and the report are taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: driver.find_element(By.ID, "map-ask").is_displayed(), "its game is asked")
+    proposal = driver.find_element(By.ID, "map-game").get_attribute("value")
+    driver.find_element(By.ID, "map-game").send_keys(Keys.ENTER)
+    wait_for(driver, lambda: conversions(driver) > before or prompt_shown(driver), "the batch ends")
+    check(proposal == "Kestrel4" and not prompt_shown(driver) and stored_planets(driver, "Kestrel4") == 154,
+          "Kestrel4 (1).map chosen with turn2.rep is asked for its game (proposed: %s), then numbers "
+          "turn 2" % proposal)
+    # Turn 1's map again, now that turn 2's is kept: replacing it asks first.
+    kept = stored_map(driver, "Kestrel4")
+    before = conversions(driver)
+    choose(driver, [os.path.join(chosen, "Kestrel4.map")])
+    wait_for(driver, lambda: queued(driver) == ["Kestrel4.map"], "the map is taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: alert_present(driver), "replacing the kept map asks first")
+    question = driver.switch_to.alert.text
+    driver.switch_to.alert.dismiss()
+    wait_for(driver, lambda: conversions(driver) > before, "the batch ends")
+    check("Replace the map of the game Kestrel4" in question and stored_map(driver, "Kestrel4") == kept and
+          "stays as it was" in results(driver)[0]["outcome"],
+          "a map with other bytes than the kept one asks first, and a no keeps the kept one: " + question)
+
+
+def axe_violations(driver, state):
+    """axe-core's WCAG 2.1 A and AA rules over the page as it is."""
+    if AXE is None or not os.path.exists(AXE):
+        check(False, "axe-core is there to check the page %s (%s)" % (state, AXE))
+        return
+    if not driver.execute_script("return typeof window.axe === 'object'"):
+        driver.execute_script(open(AXE, encoding="utf-8").read())
+    found = driver.execute_async_script("""
+      const done = arguments[arguments.length - 1];
+      axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']}})
+        .then((r) => done(r.violations.map((v) => v.id + ': ' + v.help + ' (' +
+                                           v.nodes.map((n) => n.target.join(' ')).join(', ') + ')')),
+              (e) => done(['axe failed: ' + e]));""")
+    check(not found, "axe-core finds no WCAG 2.1 A or AA violation %s%s" %
+          (state, "".join("\n          " + v for v in found)))
+
+
+def focused(driver):
+    return driver.execute_script("""
+      const e = document.activeElement, s = getComputedStyle(e);
+      return {id: e.id, tag: e.tagName, text: e.textContent.trim().slice(0, 40),
+              mark: s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2};""")
+
+
+def press(driver, *keys):
+    ActionChains(driver).send_keys(*keys).perform()
+
+
+def tab_to(driver, element_id, most=60):
+    """Presses Tab until the element has the keyboard; gives the elements
+    passed on the way (None when it was never reached)."""
+    passed = []
+    for _ in range(most):
+        press(driver, Keys.TAB)
+        f = focused(driver)
+        passed.append(f)
+        if f["id"] == element_id:
+            return passed
+    return None
+
+
+def tab_order(driver):
+    """Tab from the page's start all the way round: every control visible
+    and enabled is reached, in the order of the document, each with a
+    focus mark."""
+    driver.execute_script("document.activeElement.blur(); window.scrollTo(0, 0);")
+    reached = []
+    unmarked = []
+    for _ in range(80):
+        press(driver, Keys.TAB)
+        element = driver.execute_script("return document.activeElement")
+        if element in reached or element.tag_name == "body":
+            break
+        reached.append(element)
+        f = focused(driver)
+        if not f["mark"]:
+            unmarked.append(f["id"] or f["text"])
+    in_order = driver.execute_script(
+        "const l = arguments[0]; return l.every((e, i) => i === 0 ||"
+        " (l[i - 1].compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING));", reached)
+    missed = driver.execute_script("""
+      const reached = new Set(arguments[0]);
+      return Array.from(document.querySelectorAll(
+          'button, a[href], input, select, summary, [tabindex="0"]'))
+        .filter((e) => !e.disabled && e.offsetParent !== null && e.type !== 'file' && !reached.has(e))
+        .map((e) => e.id || e.textContent.trim().slice(0, 30));""", reached)
+    check(len(reached) > 8 and in_order and not missed and not unmarked,
+          "Tab reaches every control (%d), in the document's order, each with a focus mark%s%s" %
+          (len(reached), "; missed: " + ", ".join(missed) if missed else "",
+           "; without a mark: " + ", ".join(unmarked) if unmarked else ""))
+
+
+def cursor_to(driver, x, y, size):
+    """Moves the picture's keyboard cursor onto the report's place (x, y)
+    with the arrow keys (the big steps, then the small ones with Shift)."""
+    state = driver.execute_script("""
+      const c = document.getElementById('picture');
+      const v = c.dataset.view.split(' ').map(Number);
+      return [v, c.getBoundingClientRect().width];""")
+    view, width = state
+    scale = (width - 2 * view[3]) / view[2]
+    half = size // 2
+    # The cursor starts in the middle of the view.
+    dx = (x + half - (view[0] + view[2] / 2)) * scale
+    dy = (half - y - (view[1] + view[2] / 2)) * scale
+    keys = []
+    for delta, minus, plus in [(dx, Keys.ARROW_LEFT, Keys.ARROW_RIGHT), (dy, Keys.ARROW_UP, Keys.ARROW_DOWN)]:
+        key = plus if delta > 0 else minus
+        big, rest = divmod(abs(delta), 24)
+        keys += [key] * int(big)
+        keys += [(Keys.SHIFT, key)] * int(round(rest / 4))
+    for k in keys:
+        if isinstance(k, tuple):
+            ActionChains(driver).key_down(Keys.SHIFT).send_keys(k[1]).key_up(Keys.SHIFT).perform()
+        else:
+            press(driver, k)
+    return driver.find_element(By.ID, "cursor-text").text
+
+
+def keyboard_only(driver, scratch, galaxy_size):
+    """A whole turn without a mouse: Tab to the file button, Enter, the
+    reports given to the chooser, Tab to Convert, the galaxy size typed,
+    Space on Download all; then the picture from the keyboard. No mouse or
+    touch event at all reaches the page. axe-core on the first visit, with
+    the prompt open and after the conversion."""
+    fresh_browser(driver)
+    axe_violations(driver, "on the first visit")
+    tab_order(driver)
+    driver.execute_script("""
+      window.mouseEvents = [];
+      for (const type of ['mousedown', 'mouseup', 'mousemove', 'pointerdown', 'pointermove', 'wheel',
+                          'touchstart'])
+        document.addEventListener(type, (e) => window.mouseEvents.push(e.type), true);
+      window.choosers = 0;
+      document.getElementById('report-files').addEventListener('click', () => window.choosers++);
+      document.activeElement.blur();""")
+    # The browser's own file chooser is no part of the page: WebDriver gives
+    # the files to the input it opened.
+    driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+    before = conversions(driver)
+    check(tab_to(driver, "choose-reports") is not None, "Tab reaches Choose reports")
+    press(driver, Keys.ENTER)
+    opened = driver.execute_script("return window.choosers")
+    driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
+    turns = sorted(glob.glob(os.path.join(EXAMPLES, "turn*.rep")))
+    choose(driver, turns)
+    wait_for(driver, lambda: queued(driver) == ["turn1.rep", "turn2.rep"], "the reports are taken")
+    check(opened == 1 and tab_to(driver, "convert") is not None, "Enter on Choose reports opens the "
+          "file chooser (%d), and Tab goes on to Convert" % opened)
+    press(driver, Keys.ENTER)
+    wait_for(driver, lambda: prompt_shown(driver), "the galaxy size is asked")
+    check(focused(driver)["id"] == "galaxy-size" and
+          "Waiting for the galaxy size" in driver.find_element(By.ID, "status").text and
+          driver.find_element(By.ID, "status").get_attribute("role") == "status",
+          "the galaxy-size field has the keyboard, and the live status line says what it waits for")
+    axe_violations(driver, "with the galaxy-size prompt open")
+    press(driver, galaxy_size, Keys.ENTER)
+    wait_for(driver, lambda: conversions(driver) > before, "the conversions end")
+    done = results(driver)
+    check(all("converted" in r["kind"] for r in done) and len(done) == 2 and
+          "Done: 2 of 2" in driver.find_element(By.ID, "status").text,
+          "both turns convert, and the status line says so")
+    axe_violations(driver, "after a conversion")
+    page = os.path.join(scratch, "keyboard")
+    download_to(driver, page)
+    check(tab_to(driver, "download-all") is not None, "Tab reaches Download all")
+    before_zip = set(os.listdir(page))
+    press(driver, " ")
+    end = time.time() + 30
+    entries = {}
+    while time.time() < end and not entries:
+        new = [n for n in set(os.listdir(page)) - before_zip if n.endswith(".zip")]
+        if new and not any(n.endswith(".crdownload") for n in os.listdir(page)):
+            time.sleep(0.2)
+            with zipfile.ZipFile(os.path.join(page, new[0])) as z:
+                entries = {i.filename: z.read(i) for i in z.infolist()}
+        time.sleep(0.1)
+    want = {"Velth023.rep": expected("turn1", "Velth023.rep"), "Velth024.rep": expected("turn2", "Velth024.rep"),
+            "Kestrel4.map": expected("turn2", "Kestrel4.map")}
+    check(sorted(entries) == sorted(want) and all(masked(entries[n], n) == masked(want[n], n) for n in want),
+          "Space on Download all gives the ZIP of the expected files: " + ", ".join(sorted(entries)))
+
+    # The picture: the cursor onto your planet names it; + zooms; 0 shows the whole galaxy.
+    check(tab_to(driver, "picture-box") is not None, "Tab reaches the picture")
+    rows = driver.execute_script(
+        "return Array.from(document.querySelectorAll('#planet-list tbody tr'))"
+        ".map((r) => Array.from(r.cells).map((c) => c.textContent));")
+    if not rows:
+        driver.execute_script("document.getElementById('planet-list').open = true;")
+        rows = planet_rows(driver)
+    own = next(r for r in rows if r[2] == "yours")
+    said = cursor_to(driver, float(own[3]), float(own[4]), int(galaxy_size))
+    check(said.startswith("Cursor on #%s %s (yours)" % (own[0], own[1])) and
+          driver.find_element(By.ID, "tip").is_displayed(),
+          "the arrow keys bring the cursor onto planet #%s, which is named: %s" % (own[0], said))
+    width = lambda: float(driver.find_element(By.ID, "picture").get_attribute("data-view").split()[2])
+    whole = width()
+    press(driver, "+")
+    zoomed = width()
+    press(driver, "0")
+    check(zoomed == whole / 2 and width() == whole, "+ zooms in (%g of %g), 0 shows the whole galaxy" %
+          (zoomed, whole))
+    events = driver.execute_script("return window.mouseEvents")
+    check(not events, "no mouse or touch event reached the page: %s" % (", ".join(sorted(set(events))) or "none"))
+
+
+def three_games(driver, scratch, galaxy_size):
+    """Three games in one batch (each its first turn), then each its second:
+    every game's picture can be drawn, they come back after a reload, and
+    the undo puts every map of the second batch back byte for byte."""
+    fresh_browser(driver)
+    games = ["Larch", "Maple", "Rowan"]
+    for turn in ["turn1.rep", "turn2.rep"]:
+        paths = [example_variant(scratch, "%s-%s" % (g.lower(), turn), [(b"Kestrel4", g.encode())],
+                                 turn)[0] for g in games]
+        before = conversions(driver)
+        choose(driver, paths)
+        wait_for(driver, lambda: len(queued(driver)) == 3, "the reports are taken")
+        driver.find_element(By.ID, "convert").click()
+        for _ in games if turn == "turn1.rep" else []:
+            wait_for(driver, lambda: prompt_shown(driver), "a galaxy size is asked")
+            field = driver.find_element(By.ID, "galaxy-size")
+            field.send_keys(galaxy_size + Keys.ENTER)
+            wait_for(driver, lambda: not prompt_shown(driver) or field.get_attribute("value") == "",
+                     "the answer is taken")
+        wait_for(driver, lambda: conversions(driver) > before, "the batch ends")
+        check(all("converted" in r["kind"] for r in results(driver)), "three games' %s convert" % turn)
+        if turn == "turn1.rep":
+            after_first = {g: stored_map(driver, g) for g in games}
+    choice = driver.find_elements(By.CSS_SELECTOR, "#picture-game option")
+    check([o.get_attribute("value") for o in choice] == games and
+          driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of Rowan, turn 24"),
+          "beside the picture, a choice of the three games; the last one is drawn")
+
+    def drawn(game):
+        driver.execute_script(
+            "const s = document.getElementById('picture-game'); s.value = arguments[0];"
+            "s.dispatchEvent(new Event('change'));", game)
+        return (driver.find_element(By.ID, "galaxy-title").text,
+                driver.find_element(By.ID, "legend").text.replace("\n", "; "),
+                driver.execute_script("return document.getElementById('picture').toDataURL().length"))
+    before_reload = {g: drawn(g) for g in games}
+    check(all(before_reload[g][0].startswith("Galaxy of %s, turn 24" % g) for g in games),
+          "each game's picture can be drawn: " + "; ".join(before_reload[g][0] for g in games))
+    kept = {g: len(driver.execute_script("return localStorage.getItem('turnconv.picture:' + arguments[0])", g))
+            for g in games}
+    driver.refresh()
+    wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+             "the page loads again")
+    title = driver.find_element(By.ID, "galaxy-title").text
+    after_reload = {g: drawn(g) for g in games}
+    check(title.startswith("Galaxy of Rowan") and after_reload == before_reload,
+          "after a reload the picture drawn last is back (%s), and each game's is drawn as before "
+          "(%s characters kept a game)" % (title, ", ".join("%d" % kept[g] for g in games)))
+    undo = driver.find_element(By.ID, "undo")
+    label = undo.text
+    undo.click()
+    check(all(stored_map(driver, g) == after_first[g] for g in games) and
+          all(g in label for g in games) and
+          driver.find_element(By.ID, "galaxy-title").text.startswith("Galaxy of Rowan, turn 23") and
+          drawn("Maple")[0].startswith("Galaxy of Maple, turn 23"),
+          "%s: every map of the batch is back byte for byte, and its picture: %s" %
+          (label, driver.find_element(By.ID, "undo-message").text))
+    return games
+
+
+def touch(driver, kind, points):
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+
+def touch_on_phone(driver, scratch):
+    """An emulated phone: a tap on a planet names it until the next tap,
+    two fingers zoom, one finger moves the picture; the caption speaks of
+    taps and fingers."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 360, "height": 740, "deviceScaleFactor": 2, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        driver.refresh()
+        wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+                 "the page loads on the phone")
+        driver.execute_script("document.getElementById('picture-box').scrollIntoView();")
+        time.sleep(0.3)
+        caption = driver.find_element(By.ID, "caption")
+        check(caption.get_attribute("data-gestures") == "touch" and "Tap a planet" in caption.text and
+              "two fingers" in caption.text, "on the phone the caption names taps and fingers: " +
+              caption.text)
+        rows = planet_rows(driver)
+        own = next(r for r in rows if r[2] == "yours")
+        driver.execute_script("document.getElementById('planet-list').open = false;"
+                              "document.getElementById('picture-box').scrollIntoView();")
+        time.sleep(0.2)
+
+        def place(x, y):
+            return driver.execute_script("""
+              const c = document.getElementById('picture'), b = c.getBoundingClientRect();
+              const v = c.dataset.view.split(' ').map(Number), size = arguments[2];
+              const scale = (b.width - 2 * v[3]) / v[2], half = Math.trunc(size / 2);
+              return [b.left + v[3] + (arguments[0] + half - v[0]) * scale,
+                      b.top + v[3] + (half - arguments[1] - v[1]) * scale];""", x, y,
+                int(driver.execute_script("return JSON.parse(localStorage.getItem("
+                                          "'turnconv.picture:' + localStorage.getItem('turnconv.shown'))).size")))
+        px, py = place(float(own[3]), float(own[4]))
+        touch(driver, "touchStart", [(px, py)])
+        touch(driver, "touchEnd", [])
+        time.sleep(0.5)
+        tip = driver.find_element(By.ID, "tip")
+        check(tip.is_displayed() and tip.text.startswith("#%s %s (yours)" % (own[0], own[1])),
+              "a tap on planet #%s shows it, and it stays: %s" % (own[0], tip.text if tip.is_displayed() else ""))
+        view = lambda: [float(v) for v in driver.find_element(By.ID, "picture").get_attribute("data-view").split()]
+        box = driver.execute_script("const b = document.getElementById('picture').getBoundingClientRect();"
+                                    "return [b.left + b.width / 2, b.top + b.height / 2];")
+        before = view()
+        touch(driver, "touchStart", [(box[0] - 20, box[1]), (box[0] + 20, box[1])])
+        for step in range(1, 6):
+            touch(driver, "touchMove", [(box[0] - 20 - 4 * step, box[1]), (box[0] + 20 + 4 * step, box[1])])
+        touch(driver, "touchEnd", [])
+        pinched = view()
+        touch(driver, "touchStart", [(box[0], box[1])])
+        for step in range(1, 6):
+            touch(driver, "touchMove", [(box[0] + 12 * step, box[1])])
+        touch(driver, "touchEnd", [])
+        moved = view()
+        check(abs(pinched[2] - before[2] / 2) < before[2] * 0.05 and moved[0] < pinched[0] and
+              moved[2] == pinched[2],
+              "two fingers parting to twice their distance zoom in twice (%g of %g wide), one "
+              "finger moves the picture (x %g to %g)" % (pinched[2], before[2], pinched[0], moved[0]))
+        # A tap where no planet is hides the name.
+        planets = [(float(r[3]), float(r[4])) for r in rows]
+        screen = [place(x, y) for x, y in planets]
+        b = driver.execute_script("const b = document.getElementById('picture').getBoundingClientRect();"
+                                  "return [b.left, b.top, b.width];")
+        empty = max(((b[0] + b[2] * (i + 0.5) / 20, b[1] + b[2] * (j + 0.5) / 20)
+                     for i in range(20) for j in range(20)),
+                    key=lambda p: min((p[0] - q[0]) ** 2 + (p[1] - q[1]) ** 2 for q in screen))
+        touch(driver, "touchStart", [empty])
+        touch(driver, "touchEnd", [])
+        check(not tip.is_displayed(), "a tap where no planet is hides the name")
+        driver.save_screenshot(os.path.join(BUILD, "page-phone-touch.png"))
+    finally:
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def picture_fits(driver):
+    """From 360x640 to 2560x1440 the picture, the legend above it and the
+    caption's start fit the window: from the page's top where the picture
+    is beside the reports, once scrolled to it where it is below them; no
+    table breaks a word. Screenshots of three of them."""
+    shots = []
+    # The caption names the gestures of this browser's pointer again.
+    driver.refresh()
+    wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+             "the page loads again")
+    for width, height in [(360, 640), (1024, 768), (1400, 900), (2560, 1440)]:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1,
+                                "mobile": width < 500})
+        time.sleep(0.4)
+        # Wide, the picture is beside the reports: all of it in the window
+        # from the page's top. Narrow, it is below them: scrolled to.
+        fits = driver.execute_script("""
+          if (arguments[0]) window.scrollTo(0, 0);
+          else document.getElementById('galaxy-section').scrollIntoView();
+          const top = document.getElementById('galaxy-title').getBoundingClientRect().top;
+          const legend = document.getElementById('legend').getBoundingClientRect();
+          const box = document.getElementById('picture-box').getBoundingClientRect();
+          return [top, legend.top, box.height, box.bottom, window.innerHeight, box.width];""", width > 900)
+        broken = driver.execute_script("""
+          const broken = [];
+          for (const cell of document.querySelectorAll('#maps td, #maps th, #queue td, #queue th')) {
+            for (const node of cell.childNodes) {
+              if (node.nodeType !== Node.TEXT_NODE) continue;
+              const words = node.textContent.split(' ');
+              let at = 0;
+              for (const word of words) {
+                const r = document.createRange();
+                r.setStart(node, at); r.setEnd(node, at + word.length);
+                if (word && r.getClientRects().length > 1) broken.push(word);
+                at += word.length + 1;
+              }
+            }
+          }
+          return broken;""")
+        check(fits[0] >= 0 and fits[1] >= 0 and fits[3] <= fits[4] and fits[2] <= fits[4] and
+              fits[5] >= 150 and not broken,
+              "at %dx%d the title, the legend and the whole %dx%d picture are in the window "
+              "(its bottom at %d of %d); no table breaks a word%s" %
+              (width, height, fits[5], fits[2], fits[3], fits[4],
+               ": " + ", ".join(broken) if broken else ""))
+        if (width, height) != (1400, 900):
+            shot = os.path.join(BUILD, "page-%dx%d.png" % (width, height))
+            driver.save_screenshot(shot)
+            shots.append(shot)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    return shots
 
 
 def main():
@@ -914,7 +1418,35 @@ def main():
         started_big = time.time()
         shots += crowded_picture(driver, scratch)
         timing(driver, scratch)
+        # After a reload the picture drawn last is back; the crowded game's
+        # is kept without its 20,000 rings, and says so.
+        driver.refresh()
+        wait_for(driver, lambda: driver.execute_script("return document.body.dataset.ready") == "yes",
+                 "the page loads again")
+        last = driver.find_element(By.ID, "galaxy-title").text
+        driver.execute_script("const s = document.getElementById('picture-game'); s.value = 'Crowd';"
+                              "s.dispatchEvent(new Event('change'));")
+        caption = driver.find_element(By.ID, "caption").text
+        kept = {g: len(driver.execute_script("return localStorage.getItem('turnconv.picture:' + arguments[0])", g))
+                for g in ["Speed", "Crowd"]}
+        check(last.startswith("Galaxy of Speed, turn 42") and
+              "rings of its 20000 groups in space are not kept" in caption and
+              max(kept.values()) < 320000 and
+              "destination: 20000" in driver.find_element(By.ID, "legend").text,
+              "after a reload the largest report's picture is back, and the crowded game's without "
+              "its rings (%s characters kept)" % ", ".join("%s %d" % i for i in sorted(kept.items())))
         print("        the crowded picture and the timing: %.1f s" % (time.time() - started_big))
+
+        # In a browser whose data is cleared each time: the map chosen with
+        # the reports, the keyboard alone, three games, touch, the window.
+        started_new = time.time()
+        map_with_its_report(driver, scratch)
+        keyboard_only(driver, scratch, galaxy_size)
+        three_games(driver, scratch, galaxy_size)
+        touch_on_phone(driver, scratch)
+        shots += picture_fits(driver)
+        print("        the map with its report, the keyboard, three games, touch, the window: %.1f s" %
+              (time.time() - started_new))
 
         # Nothing was fetched and the policy blocked nothing.
         check(driver.execute_script("return performance.getEntriesByType('resource').length") == 0,

@@ -74,6 +74,11 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
                   Workspace& workspace, Output& console, std::istream& input,
                   const ConversionOptions& options = {});
 
+/// What a file that holds no report header is, in the words of the line
+/// that passes over it in a folder run ("a map file", "a converted report
+/// of Nova9"); the page uses the same words.
+std::string WhatFileIs(const std::string& name, std::string_view bytes);
+
 /// True, when the console or the error output is one of `game`'s files
 /// (`>> Nova9.map`), after saying so where it can without writing into it:
 /// the run must then write nothing.

@@ -52,9 +52,9 @@ std::uint64_t Fingerprint(std::string_view bytes, std::size_t* length) {
   return hash;
 }
 
-// What a file that is no report to convert is, for the line that passes
-// over it.
-std::string WhatItIs(const std::string& name, std::string_view bytes) {
+}  // namespace
+
+std::string WhatFileIs(const std::string& name, std::string_view bytes) {
   if (const auto game = ConvertedReportGame(bytes)) return "a converted report of " + *game;
   if (name.ends_with(".map")) return "a map file";
   if (name.ends_with(".map.bak")) return "the backup of a map file";
@@ -62,6 +62,8 @@ std::string WhatItIs(const std::string& name, std::string_view bytes) {
   if (name.find(".map.tmp-") != std::string::npos) return "a temporary file of a map file";
   return "not a Trevalor report";
 }
+
+namespace {
 
 std::string TurnOf(const FoundReport& report) {
   return report.header.game_name + " turn " + IntToText(report.header.turn_number);
@@ -150,7 +152,7 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
       report.fingerprint = Fingerprint(bytes, &report.size);
       if (found.reports.size() > 1) report.part = k;
       if (!ReadReportHeader(bytes, &report.header)) {
-        if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatItIs(name, bytes));
+        if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatFileIs(name, bytes));
         continue;
       }
       games[report.header.game_name].push_back(std::move(report));
