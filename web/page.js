@@ -477,7 +477,7 @@
       row.insertCell().textContent = r.header.found ? String(r.header.turn) : r.kind === 'map' ? 'map' : '-';
       row.insertCell().textContent = r.header.found ? r.header.game : r.kind === 'map'
         ? (game !== null ? game : '?') : r.kind === 'other' ? '(' + r.what + ')' : '(no header)';
-      row.insertCell().textContent = r.name;
+      row.insertCell().textContent = r.shown || r.name;
     }
     $('queue').hidden = queue.length === 0;
     $('queue-caption').textContent = running
@@ -497,16 +497,22 @@
     const chosen = [];
     for (const file of files) {
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const header = withBytes([bytes], (p, n) => heapJson(_PageReadHeader(p, n)));
-      const entry = { name: file.name, bytes, header, kind: 'report' };
-      if (header.found) {
-        reportGames.add(header.game);
-      } else if (kindOfChosen(file.name) === 'map') {
-        entry.kind = 'map';
-      } else if ((entry.what = whatFileIs(file.name, bytes)) !== null) {
-        entry.kind = 'other';
+      // Each report of the file, as --all reads it: a saved mail message,
+      // a mailbox or two reports one after the other hold several.
+      const found = withBytes([utf8.encode(file.name), bytes],
+                              (...args) => heapJson(_PageReadReports(...args)));
+      for (const header of found) {
+        const entry = { name: file.name, bytes, header, kind: 'report', part: header.part,
+                        shown: header.label ? file.name + ', ' + header.label : file.name };
+        if (header.found) {
+          reportGames.add(header.game);
+        } else if (kindOfChosen(file.name) === 'map') {
+          entry.kind = 'map';
+        } else if ((entry.what = whatFileIs(file.name, bytes)) !== null) {
+          entry.kind = 'other';
+        }
+        chosen.push(entry);
       }
-      chosen.push(entry);
     }
     addToQueue(chosen);
     if (!running) $('status').textContent = queue.length + ' file(s) to convert.';
@@ -635,7 +641,8 @@
       if (mapBefore !== null) withBytes([textToBytes(game + '.map'), mapBefore], _PagePutFile);
     }
     const status = withBytes([reportName, utf8.encode(target || ''), utf8.encode(reply)],
-                             (...args) => _PageConvert(...args, report.force ? 1 : 0));
+                             (...args) => _PageConvert(...args, report.force ? 1 : 0,
+                                                       report.part === undefined ? -1 : report.part));
     const consoleAt = _PageConsole();
     const consoleText = bytesToText(HEAPU8.subarray(consoleAt, consoleAt + _PageConsoleSize()))
                           .replace(/\r\n/g, '\n');
@@ -663,7 +670,7 @@
 
   function resultBox(report) {
     const box = element('div', undefined, 'result');
-    box.append(element('div', report.name, 'source'));
+    box.append(element('div', report.shown || report.name, 'source'));
     box.append(element('div', 'Waiting.', 'outcome waiting'));
     $('results').append(box);
     return box;

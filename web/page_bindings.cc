@@ -14,6 +14,7 @@
 #include "base/stop.h"
 #include "catalogue/catalogue.h"
 #include "driver/convert.h"
+#include "driver/report_file.h"
 #include "driver/workspace.h"
 #include "sections/galaxy_view.h"
 
@@ -128,6 +129,19 @@ EMSCRIPTEN_KEEPALIVE void PagePutFile(const char* name, int name_size, const cha
       std::string(bytes, static_cast<std::size_t>(size));
 }
 
+// A report header as a JSON object's fields (after its "{").
+void AppendHeaderJson(const turnconv::ReportHeader& header, std::string* out) {
+  *out += "\"found\":true,\"game\":";
+  AppendJsonText(header.game_name, out);
+  *out += ",\"race\":";
+  AppendJsonText(header.own_race_name, out);
+  *out += ",\"turn\":" + std::to_string(header.turn_number);
+  // Empty when the race's first characters cannot name a file: the page
+  // then asks for a target name before the galaxy size.
+  *out += ",\"target\":";
+  AppendJsonText(turnconv::DefaultTargetName(header), out);
+}
+
 /// The header of a report as JSON ({"found":false} when it has none).
 EMSCRIPTEN_KEEPALIVE const char* PageReadHeader(const char* bytes, int size) {
   Session& s = TheSession();
@@ -136,17 +150,39 @@ EMSCRIPTEN_KEEPALIVE const char* PageReadHeader(const char* bytes, int size) {
                                   &header)) {
     s.header = "{\"found\":false}";
   } else {
-    s.header = "{\"found\":true,\"game\":";
-    AppendJsonText(header.game_name, &s.header);
-    s.header += ",\"race\":";
-    AppendJsonText(header.own_race_name, &s.header);
-    s.header += ",\"turn\":" + std::to_string(header.turn_number);
-    // Empty when the race's first characters cannot name a file: the page
-    // then asks for a target name before the galaxy size.
-    s.header += ",\"target\":";
-    AppendJsonText(turnconv::DefaultTargetName(header), &s.header);
+    s.header = "{";
+    AppendHeaderJson(header, &s.header);
     s.header += "}";
   }
+  return s.header.c_str();
+}
+
+/// The reports a chosen file holds, as the command line reads it (a saved
+/// mail message, a mailbox, two reports one after the other): a JSON list
+/// of their headers, each with "part" (which of the file's reports, -1
+/// where it holds one) and "label" (the command line's words for it); one
+/// {"found":false} for a file that holds none the page can tell.
+EMSCRIPTEN_KEEPALIVE const char* PageReadReports(const char* name, int name_size,
+                                                 const char* bytes, int size) {
+  Session& s = TheSession();
+  turnconv::FileBytes file;
+  file.bytes = std::string_view(bytes, static_cast<std::size_t>(size));
+  const turnconv::FileReports found = turnconv::ReportsInFile(
+      std::string(name, static_cast<std::size_t>(name_size)), file, false);
+  s.header = "[";
+  for (std::size_t k = 0; k < found.reports.size(); ++k) {
+    turnconv::ReportHeader header;
+    if (!turnconv::ReadReportHeader(found.reports[k].report.bytes, &header)) continue;
+    if (s.header.size() > 1) s.header += ",";
+    s.header += "{";
+    AppendHeaderJson(header, &s.header);
+    s.header += ",\"part\":" + std::to_string(found.reports.size() > 1 ? static_cast<int>(k) : -1);
+    s.header += ",\"label\":";
+    AppendJsonText(found.reports[k].label, &s.header);
+    s.header += "}";
+  }
+  if (s.header.size() == 1) s.header += "{\"found\":false,\"part\":-1,\"label\":\"\"}";
+  s.header += "]";
   return s.header.c_str();
 }
 
@@ -189,19 +225,21 @@ EMSCRIPTEN_KEEPALIVE int PageGalaxySizeOfReply(const char* reply, int size) {
 }
 
 /// Converts the workspace's file `report` as `turnconv <report> [<target>]`
-/// would (no target when `target_size` is 0; with --force when `force`),
+/// would (no target when `target_size` is 0; with --force when `force`;
+/// the file's report `part` where it holds several, as --all takes it),
 /// with `reply` as the console's input; gives the exit status. With an empty reply a report of a game
 /// without a map runs up to the galaxy-size prompt and stops there (code
 /// 0): every refusal made before the prompt is made by then.
 EMSCRIPTEN_KEEPALIVE int PageConvert(const char* report, int report_size, const char* target,
                                      int target_size, const char* reply, int reply_size,
-                                     int force) {
+                                     int force, int part) {
   Session& s = TheSession();
   turnconv::StringOutput console;
   std::istringstream input(std::string(reply, static_cast<std::size_t>(reply_size)));
   turnconv::GalaxyView view;
   turnconv::ConversionOptions options;
   options.galaxy_view = &view;
+  if (part >= 0) options.report_part = static_cast<std::size_t>(part);
   std::vector<std::string> args;
   if (force != 0) args.emplace_back("--force");
   // "--" before the names: a report or target whose name begins with '-'

@@ -28,6 +28,7 @@ Usage: test_page.py <page.html> <repository> <build directory> <turnconv> [<axe.
 """
 import base64
 import glob
+import mailbox
 import os
 import re
 import shutil
@@ -36,6 +37,7 @@ import sys
 import tempfile
 import time
 import zipfile
+from email.message import EmailMessage
 
 from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
@@ -863,6 +865,55 @@ def map_with_its_report(driver, scratch):
           "a map with other bytes than the kept one asks first, and a no keeps the kept one: " + question)
 
 
+def mailbox_of_turns(driver, scratch, galaxy_size):
+    """A fresh browser and a mailbox that brought turns 23 and 24 (saved by
+    Python's mailbox module, each report in a quoted-printable body, with a
+    message of chat between them): its two reports convert in turn order as
+    `turnconv --all` converts the mailbox."""
+    fresh_browser(driver)
+    box_dir = os.path.join(scratch, "mailbox")
+    os.makedirs(box_dir)
+    box_path = os.path.join(box_dir, "trevalor.mbox")
+    box = mailbox.mbox(box_path)
+    for turn in ("turn1.rep", "turn2.rep"):
+        m = EmailMessage()
+        m["Subject"] = "Nebrix " + turn
+        m.set_content(open(os.path.join(EXAMPLES, turn), "rb").read().decode("latin-1"),
+                      charset="iso-8859-1", cte="quoted-printable")
+        box.add(m)
+        chat = EmailMessage()
+        chat["Subject"] = "Re: the border"
+        chat.set_content("From the border we see their fleets.\n")
+        box.add(chat)
+    box.flush()
+    box.close()
+    cli_dir = os.path.join(scratch, "mailbox-cli")
+    os.makedirs(cli_dir)
+    shutil.copy(box_path, cli_dir)
+    cli(cli_dir, ["--all", "trevalor.mbox"], galaxy_size + "\n")
+    before = conversions(driver)
+    choose(driver, [box_path])
+    wait_for(driver, lambda: len(queued(driver)) == 2, "the mailbox's two reports are taken")
+    driver.find_element(By.ID, "convert").click()
+    wait_for(driver, lambda: prompt_shown(driver), "the galaxy size is asked for")
+    driver.find_element(By.ID, "galaxy-size").send_keys(galaxy_size)
+    driver.find_element(By.ID, "size-go").click()
+    wait_for(driver, lambda: conversions(driver) > before, "the conversions end")
+    done = results(driver)
+    check([r["source"] for r in done] ==
+          ['trevalor.mbox, message 1 ("Nebrix turn1.rep")',
+           'trevalor.mbox, message 3 ("Nebrix turn2.rep")'] and
+          all("converted" in r["kind"] for r in done),
+          "a mailbox's two reports convert in turn order: " +
+          "; ".join(r["source"] + ": " + r["outcome"] for r in done))
+    page = os.path.join(scratch, "mailbox-page")
+    download_to(driver, page)
+    names, there = download_results(driver, page)
+    check(there and sorted(names) == ["Velth023.rep", "Velth024.rep"] and
+          download_map(driver, "Kestrel4", page), "the mailbox's converted reports and map are downloaded")
+    same_as_command_line(page, cli_dir, names + ["Kestrel4.map"], "--all trevalor.mbox")
+
+
 def axe_violations(driver, state):
     """axe-core's WCAG 2.1 A and AA rules over the page as it is."""
     if AXE is None or not os.path.exists(AXE):
@@ -1441,6 +1492,7 @@ def main():
         # the reports, the keyboard alone, three games, touch, the window.
         started_new = time.time()
         map_with_its_report(driver, scratch)
+        mailbox_of_turns(driver, scratch, galaxy_size)
         keyboard_only(driver, scratch, galaxy_size)
         three_games(driver, scratch, galaxy_size)
         touch_on_phone(driver, scratch)
