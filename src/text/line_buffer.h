@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "text/real6.h"
+#include "text/two_decimals.h"
 
 namespace turnconv {
 
@@ -62,7 +63,7 @@ class LineBuffer {
     if (used_ < kRoom) ++used_;
   }
   /// A real in its two-decimal text (TwoDecimalChars).
-  void PutReal(Real6 x);
+  void PutReal(Real6 x) { EndAt(TwoDecimalChars(x, chars_ + used_)); }
 
   std::string_view text() const { return std::string_view(chars_, used_); }
   void AppendTo(std::string* out) const { out->append(chars_, used_); }
@@ -77,6 +78,7 @@ class LineBuffer {
 
   // The slack past the room takes a number or a fixed text written whole.
   static constexpr std::size_t kSlack = 48;
+  static_assert(kLongestTwoDecimalText <= kSlack, "a number written whole fits the slack");
   char chars_[kRoom + kSlack];
   std::size_t used_ = 0;
 };
