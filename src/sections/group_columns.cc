@@ -52,7 +52,7 @@ void PutCargoColumns(const GroupColumns& columns, LineWriter* line) {
 
 void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineWriter* out) {
   const GroupColumns columns =
-      RebuildGroupColumns(row.speed, row.armament, row.shields, row.mass);
+      RebuildGroupColumns(row.speed(), row.armament(), row.shields(), row.mass());
   out->Put(row.Word(line, 1));
   out->Put(' ');
   out->Put(row.Word(line, 2));

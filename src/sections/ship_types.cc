@@ -87,10 +87,10 @@ class ShipTypeRows : public RowConverter {
 /// shown in the group counts 1.00, and whatever mass the parts leave over
 /// is taken for a cargo hold.
 void PutShipType(const GroupRow& row, std::string_view source_line, LineWriter* line) {
-  const Real6 mass_read = row.mass;
-  const bool has_drive = row.speed.IsPositive();
-  const std::int32_t guns = row.armament;
-  const bool has_shields = row.shields.IsPositive();
+  const Real6 mass_read = row.mass();
+  const bool has_drive = row.speed().IsPositive();
+  const std::int32_t guns = row.armament();
+  const bool has_shields = row.shields().IsPositive();
   // Drive, guns and shields, in the order the hold's balance takes them.
   ShipPart parts[3];
   std::size_t n = 0;
