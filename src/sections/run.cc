@@ -14,9 +14,11 @@ void TargetWriter::WriteLine(std::string_view line) {
 }
 
 std::size_t TargetWriter::ConvertRows(SourceReport& source, const RowConverter& convert) {
-  // A large table's rows are written some thousand at a time: a group table
-  // can hold most of a report's lines.
-  constexpr std::size_t kWriteSize = std::size_t{1} << 16;
+  // A large table's rows are handed on some hundred at a time: a group
+  // table can hold most of a report's lines, and the target gathers what
+  // it is given into writes of its own. Pieces of 32 KiB touched fewer
+  // pages than pieces of 64 KiB, in the same time.
+  constexpr std::size_t kWriteSize = std::size_t{1} << 15;
   const std::size_t rows = source.RowsAhead();
   for (std::size_t row = 0; row < rows; ++row) {
     const std::string_view line = source.ReadLine();
