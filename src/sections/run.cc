@@ -20,10 +20,10 @@ std::size_t TargetWriter::ConvertRows(SourceReport& source, const RowConverter& 
   // pages than pieces of 64 KiB, in the same time.
   constexpr std::size_t kWriteSize = std::size_t{1} << 15;
   const std::size_t rows = source.RowsAhead();
+  if (target_ != nullptr && rows_.empty()) rows_.resize(kWriteSize + LineWriter::kSize);
   for (std::size_t row = 0; row < rows; ++row) {
     const std::string_view line = source.ReadLine();
     if (target_ == nullptr) continue;
-    if (rows_.empty()) rows_.resize(kWriteSize + LineWriter::kSize);
     char* const at = rows_.data() + rows_used_;
     LineWriter out(at);
     convert.Convert(row, line, &out);

@@ -68,8 +68,9 @@ class RowConverter {
  public:
   virtual ~RowConverter() = default;
   /// Puts the target line of row `row` (counting from 0) into `line`,
-  /// without a line end. It depends on the source line and the table
-  /// alone: no catalogue, no stop, no console.
+  /// without a line end. It depends on the source line and on what was
+  /// settled for the table: it reads no catalogue, stops nothing and says
+  /// nothing on the console.
   virtual void Convert(std::size_t row, std::string_view source_line, LineWriter* line) const = 0;
 };
 
