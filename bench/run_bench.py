@@ -16,12 +16,13 @@ memory (its largest resident set, from GNU time when installed).
 With --check it exits 1 unless, on the largest report, turnconv's
 processor time pinned to one core is below mawk's, its wall time on all
 processors is below half of mawk's and at most 3 times cp's, and its peak
-memory is below 4 times the report's size plus 8 MB.
+memory is at most the report's size plus 5 MiB.
 
 With --least-work it also builds and times bench/least_work.cc, a plain
 sketch of the least work that converting the group tables takes (double
 precision, no exact rounding, no map file, no other section), as a
-yardstick for what one core can do with these reports.
+yardstick for what one core can do with these reports, with turnconv's
+processor time over the sketch's.
 """
 
 import argparse
@@ -46,6 +47,12 @@ SIZES = [
     (1000, 60, 80000),
 ]
 GALAXY = 400
+
+
+def memory_limit(size):
+    """The most memory a conversion of a report of `size` bytes may hold: the
+    report itself and a few megabytes."""
+    return size + 5 * 2**20
 
 
 def timed(argv, cwd, stdin_bytes=None, cpus=None):
@@ -217,22 +224,24 @@ def main():
                   f"{ours_cpu * 1e3 / mb:>6.1f}")
     if least_work:
         print()
-        print("least work (bench/least_work.cc), its figures and their ratios to mawk's:")
+        print("least work (bench/least_work.cc), its figures and their ratios to mawk's, and "
+              "turnconv's processor time over its:")
         print(f"{'setting':>8} {'planets':>7} {'groups':>6} {'wall':>6} {'/mawk':>6} "
-              f"{'cpu':>6} {'/mawk':>6}")
+              f"{'cpu':>6} {'/mawk':>6} {'ours/it':>7}")
         for setting, _ in settings:
             for planets, _, groups, _, _, figures, _ in rows:
                 wall, cpu = figures[(setting, "least work")]
                 mawk_wall, mawk_cpu = figures[(setting, "mawk")]
+                ours_cpu = figures[(setting, "turnconv")][1]
                 print(f"{setting:>8} {planets:>7} {groups:>6} {wall * 1e3:>6.1f} "
-                      f"{wall / mawk_wall:>6.2f} {cpu * 1e3:>6.1f} {cpu / mawk_cpu:>6.2f}")
+                      f"{wall / mawk_wall:>6.2f} {cpu * 1e3:>6.1f} {cpu / mawk_cpu:>6.2f} "
+                      f"{ours_cpu / cpu:>7.2f}")
     print()
-    print(f"{'planets':>7} {'groups':>6} {'MB':>5} {'lines':>7} {'peak MB':>8} {'limit MB':>8}")
+    print(f"{'planets':>7} {'groups':>6} {'MB':>5} {'lines':>7} {'peak MiB':>8} {'limit':>6}")
     for planets, _, groups, size, lines, _, peak in rows:
-        limit = 4 * size + 8 * 1024 * 1024
         print(f"{planets:>7} {groups:>6} {size / 1e6:>5.2f} {lines:>7} "
-              f"{peak / 2**20:>8.1f} {limit / 2**20:>8.1f}")
-    print(f"peak = turnconv's largest resident set ({how})")
+              f"{peak / 2**20:>8.2f} {memory_limit(size) / 2**20:>6.2f}")
+    print(f"peak = turnconv's largest resident set ({how}); limit = the report's size plus 5 MiB")
 
     if args.check:
         _, _, _, size, _, figures, peak = rows[-1]
@@ -250,7 +259,7 @@ def main():
         if ours_wall > 3 * cp_wall:
             failed.append(f"on all cores turnconv takes {ours_wall * 1e3:.1f} ms, over 3 times "
                           f"cp's {cp_wall * 1e3:.1f} ms")
-        if peak >= 4 * size + 8 * 1024 * 1024:
+        if peak > memory_limit(size):
             failed.append(f"peak memory {peak / 2**20:.1f} MB is over the limit")
         for message in failed:
             print("FAILED:", message)

@@ -19,11 +19,11 @@ namespace {
 // ending in "!" is made longer than a target line may be.
 class EchoRows : public RowConverter {
  public:
-  void Convert(std::size_t row, std::string_view line, std::string* out) const override {
-    *out += std::to_string(row);
-    *out += ':';
-    *out += line;
-    if (!line.empty() && line.back() == '!') out->append(300, '#');
+  void Convert(std::size_t row, std::string_view line, LineWriter* out) const override {
+    out->Put(std::to_string(row));
+    out->Put(':');
+    out->Put(line);
+    if (!line.empty() && line.back() == '!') out->Put(std::string(300, '#'));
   }
 };
 

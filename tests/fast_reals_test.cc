@@ -428,6 +428,25 @@ TEST(TwoDecimalTextTest, HalfwayHundredthsAndTheirNeighbours) {
   }
 }
 
+// Every length the quick step writes from one word of digits, on both
+// sides of where the length changes, and where that word gives way to the
+// digits written pair by pair (a million whole units and more).
+TEST(TwoDecimalTextTest, EveryLengthOfTheQuickText) {
+  std::uint64_t edge = 1;
+  for (int digits = 1; digits <= 12; ++digits, edge *= 10) {
+    for (const std::uint64_t hundredths : {edge - 1, edge, edge + 1, 5 * edge}) {
+      const std::string text =
+          std::to_string(hundredths / 100) + "." + std::to_string(100 + hundredths % 100).substr(1);
+      const Real6 x = TextToReal(text);
+      CheckTwoDecimals(x);
+      if (x.IsZero()) continue;
+      CheckTwoDecimals(Negated(x));
+      CheckTwoDecimals(Real6::FromParts(false, x.Exponent(), x.Significand() + 1));
+      CheckTwoDecimals(Real6::FromParts(false, x.Exponent(), x.Significand() - 1));
+    }
+  }
+}
+
 TEST(TwoDecimalTextTest, RandomValues) {
   std::mt19937_64 random(43);
   const std::uint64_t cases = RandomCases(200000) / 4;

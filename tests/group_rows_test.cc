@@ -18,10 +18,10 @@ void ExpectReadAsWords(const GroupRow& row, std::string_view line) {
   const WordList words = SplitWords(line);
   for (const int k : {1, 2, 4, 5, 7, 8}) EXPECT_EQ(row.Word(line, k), words[k]) << "word " << k;
   for (const int k : {0, 3, 6, 9, 17, 18}) EXPECT_EQ(row.Word(line, k), "") << "word " << k;
-  EXPECT_EQ(row.speed.Key(), TextToReal(words[3]).Key());
-  EXPECT_EQ(row.armament, TextToInt(words[4]));
-  EXPECT_EQ(row.shields.Key(), TextToReal(words[6]).Key());
-  EXPECT_EQ(row.mass.Key(), TextToReal(words[7]).Key());
+  EXPECT_EQ(row.speed().Key(), TextToReal(words[3]).Key());
+  EXPECT_EQ(row.armament(), TextToInt(words[4]));
+  EXPECT_EQ(row.shields().Key(), TextToReal(words[6]).Key());
+  EXPECT_EQ(row.mass().Key(), TextToReal(words[7]).Key());
 }
 
 TEST(GroupRowsTest, ARowReadsAsItsWords) {
@@ -58,6 +58,26 @@ TEST(GroupRowsTest, EachLineIsReadOnceWhicheverTableTakesIt) {
     ExpectReadAsWords(rows.At(n), report.LineAt(n));
   }
   EXPECT_EQ(rows.At(2).Word(report.LineAt(2), 8), first.Word(report.LineAt(2), 8));
+}
+
+// Tables that overlap or leave lines between them, over many lines: every
+// line read gives its own row.
+TEST(GroupRowsTest, OverlappingTablesOverManyLines) {
+  std::string text = "head\r\n";
+  for (int n = 1; n <= 200; ++n)
+    text += std::to_string(n) + " T" + std::to_string(n) + " " + std::to_string(n % 7) + " " +
+            std::to_string(n % 5) + " 1 " + std::to_string(n % 3) + " " + std::to_string(n) +
+            ".5 P" + std::to_string(n) + "\r\n";
+  const SourceReport report(text);
+  GroupRows rows;
+  rows.Read(report, 60, 70);
+  rows.Read(report, 1, 70);
+  rows.Read(report, 150, 60);  // past the report's end
+  for (std::size_t n = 1; n <= 200; ++n) {
+    SCOPED_TRACE(n);
+    if (n >= 130 && n < 150) continue;
+    ExpectReadAsWords(rows.At(n), report.LineAt(n));
+  }
 }
 
 }  // namespace

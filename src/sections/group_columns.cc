@@ -40,7 +40,7 @@ GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shiel
   return c;
 }
 
-void PutCargoColumns(const GroupColumns& columns, LineBuffer* line) {
+void PutCargoColumns(const GroupColumns& columns, LineWriter* line) {
   if (!columns.has_cargo) {
     line->Put(" 0 - 0 ");
     return;
@@ -50,9 +50,9 @@ void PutCargoColumns(const GroupColumns& columns, LineBuffer* line) {
   line->Put(' ');
 }
 
-void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineBuffer* out) {
+void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineWriter* out) {
   const GroupColumns columns =
-      RebuildGroupColumns(row.speed, row.armament, row.shields, row.mass);
+      RebuildGroupColumns(row.speed(), row.armament(), row.shields(), row.mass());
   out->Put(row.Word(line, 1));
   out->Put(' ');
   out->Put(row.Word(line, 2));

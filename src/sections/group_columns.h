@@ -48,13 +48,13 @@ inline Real6 PartsBalance(Real6 mass, std::span<const ShipPart> parts) {
 }
 
 /// The cargo columns: " 1.00 MAT " Q " " when Q > 0, else " 0 - 0 ".
-void PutCargoColumns(const GroupColumns& columns, LineBuffer* line);
+void PutCargoColumns(const GroupColumns& columns, LineWriter* line);
 
 /// Another race's group line as the battles and the other groups sections
 /// both begin it: its number and type, drive, weapons, shield and cargo
 /// columns rebuilt, and its ships (word 8). `line` is the line `row` was
 /// read from.
-void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineBuffer* out);
+void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineWriter* out);
 
 /// speed V, armament A (a whole number), shields S and mass M of one ship.
 GroupColumns RebuildGroupColumns(Real6 speed, std::int32_t armament, Real6 shields, Real6 mass);

@@ -1,61 +1,57 @@
 #include "sections/group_rows.h"
 
+#include <type_traits>
+
 #include "text/numbers.h"
 #include "text/words.h"
 
 namespace turnconv {
-namespace {
 
-// The slot of each word kept, by word number; -1 for the words not kept.
-constexpr std::array<int, 9> kSlot = {-1, 0, 1, -1, 2, 3, -1, 4, 5};
-
-}  // namespace
-
-std::string_view GroupRow::Word(std::string_view line, int k) const {
-  if (k < 0 || k >= static_cast<int>(kSlot.size()) || kSlot[static_cast<std::size_t>(k)] < 0)
-    return {};
-  const auto slot = static_cast<std::size_t>(kSlot[static_cast<std::size_t>(k)]);
-  return line.substr(start[slot], length[slot]);
-}
+static_assert(WordList::kWordLength < 32, "a word's length is kept in five bits");
+static_assert(std::is_trivially_default_constructible_v<GroupRow>,
+              "the rows' room is taken without writing it");
 
 GroupRow ReadGroupRow(std::string_view line) {
   const WordList words = SplitWords(line);
-  GroupRow row;
-  row.speed = TextToReal(words[3]);
-  row.armament = TextToInt(words[4]);
-  row.shields = TextToReal(words[6]);
-  row.mass = TextToReal(words[7]);
-  for (int k = 1; k < static_cast<int>(kSlot.size()); ++k) {
-    const int slot = kSlot[static_cast<std::size_t>(k)];
+  GroupRow row{};
+  const Real6 reals[3] = {TextToReal(words[3]), TextToReal(words[6]), TextToReal(words[7])};
+  for (std::size_t i = 0; i < 3; ++i) {
+    row.low_[i] = static_cast<std::uint32_t>(reals[i].Packed());
+    row.high_[i] = static_cast<std::uint16_t>(reals[i].Packed() >> 32);
+  }
+  row.armament_ = TextToInt(words[4]);
+  for (int k = 1; k < static_cast<int>(GroupRow::kSlot.size()); ++k) {
+    const int slot = GroupRow::kSlot[static_cast<std::size_t>(k)];
     if (slot < 0) continue;
     const std::string_view word = words[k];
     if (word.empty()) continue;
-    row.start[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(word.data() - line.data());
-    row.length[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(word.size());
+    row.start_[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(word.data() - line.data());
+    row.lengths_ |= static_cast<std::uint32_t>(word.size()) << (5 * slot);
   }
   return row;
 }
 
 void GroupRows::Read(const SourceReport& report, std::size_t first, std::size_t count) {
-  // A table's rows may reach one line past the last (an empty first row at
-  // the end of the report).
-  if (index_.empty()) {
-    index_.assign(report.LineCount() + 1, kUnread);
-    // Room for a row on every line at once: growing by copies would hold
-    // the old rows and the new ones side by side, megabytes on a large
-    // report, while pages reserved but never written cost nothing.
-    rows_.reserve(report.LineCount() + 1);
+  if (!rows_) {
+    // A table's rows may reach one line past the last (an empty first row
+    // at the end of the report). The room is taken once, for every line:
+    // the pages of the lines never read are never written and cost
+    // nothing, and no row is ever copied, as a growing vector copies them.
+    lines_ = report.LineCount() + 1;
+    rows_.reset(new GroupRow[lines_]);  // left unwritten
+    read_.assign((lines_ + 63) / 64, 0);
   }
-  for (std::size_t n = first; n < first + count && n < index_.size(); ++n) {
-    if (index_[n] != kUnread) continue;
-    index_[n] = static_cast<std::uint32_t>(rows_.size());
-    rows_.push_back(ReadGroupRow(report.LineAt(n)));
+  for (std::size_t n = first; n < first + count && n < lines_; ++n) {
+    if (IsRead(n)) continue;
+    rows_[n] = ReadGroupRow(report.LineAt(n));
+    read_[n / 64] |= std::uint64_t{1} << (n % 64);
   }
 }
 
 void GroupRows::Clear() {
-  index_ = {};
-  rows_ = {};
+  lines_ = 0;
+  rows_.reset();
+  read_ = {};
 }
 
 }  // namespace turnconv

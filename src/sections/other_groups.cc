@@ -15,20 +15,18 @@
 namespace turnconv {
 namespace {
 
-void AppendOtherGroup(const GroupRow& row, std::string_view source_line, std::string* out) {
-  LineBuffer line;
-  PutRebuiltGroup(row, source_line, &line);
-  line.Put(" 0 ");
-  line.Put(row.Word(source_line, 7));
-  line.AppendTo(out);
+void PutOtherGroup(const GroupRow& row, std::string_view source_line, LineWriter* line) {
+  PutRebuiltGroup(row, source_line, line);
+  line->Put(" 0 ");
+  line->Put(row.Word(source_line, 7));
 }
 
 /// The rows of one group table; most were read by the ship types section.
 class OtherGroupRows : public RowConverter {
  public:
   OtherGroupRows(const GroupRows& rows, std::size_t first_line) : rows_(rows), first_(first_line) {}
-  void Convert(std::size_t row, std::string_view source_line, std::string* out) const override {
-    AppendOtherGroup(rows_.At(first_ + row), source_line, out);
+  void Convert(std::size_t row, std::string_view source_line, LineWriter* line) const override {
+    PutOtherGroup(rows_.At(first_ + row), source_line, line);
   }
 
  private:

@@ -1,5 +1,8 @@
 #include "sections/run.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace turnconv {
 
 void TargetWriter::WriteLine(std::string_view line) {
@@ -11,50 +14,35 @@ void TargetWriter::WriteLine(std::string_view line) {
 }
 
 std::size_t TargetWriter::ConvertRows(SourceReport& source, const RowConverter& convert) {
-  // A large table's rows are written some hundred at a time: a group table
-  // can hold most of a report's lines.
-  constexpr std::size_t kWriteSize = std::size_t{1} << 16;
+  // A large table's rows are handed on some hundred at a time: a group
+  // table can hold most of a report's lines, and the target gathers what
+  // it is given into writes of its own. Pieces of 32 KiB touched fewer
+  // pages than pieces of 64 KiB, in the same time.
+  constexpr std::size_t kWriteSize = std::size_t{1} << 15;
   const std::size_t rows = source.RowsAhead();
+  if (target_ != nullptr && rows_.empty()) rows_.resize(kWriteSize + LineWriter::kSize);
   for (std::size_t row = 0; row < rows; ++row) {
     const std::string_view line = source.ReadLine();
     if (target_ == nullptr) continue;
-    const std::size_t start = rows_text_.size();
-    convert.Convert(row, line, &rows_text_);
-    if (rows_text_.size() - start > kLineLength) rows_text_.resize(start + kLineLength);
-    rows_text_.append("\r\n");
-    if (rows_text_.size() >= kWriteSize) WriteRows();
+    char* const at = rows_.data() + rows_used_;
+    LineWriter out(at);
+    convert.Convert(row, line, &out);
+    const std::size_t length = std::min(out.size(), kLineLength);
+    static_assert(kLineLength + 2 <= LineWriter::kSize, "the line end fits the line's room");
+    std::memcpy(at + length, "\r\n", 2);
+    rows_used_ += length + 2;
+    if (rows_used_ >= kWriteSize) WriteRows();
   }
   source.ReadLine();  // the empty line that closes the table
-  if (!rows_text_.empty()) WriteRows();
+  if (rows_used_ > 0) WriteRows();
   return rows;
 }
 
 void TargetWriter::WriteRows() {
   // Taken out first: after a failed write nothing is left to write again.
-  std::string text;
-  text.swap(rows_text_);
-  target_->Write(text);
-  text.clear();
-  rows_text_.swap(text);  // its room serves the next rows
-}
-
-namespace {
-
-class EachLine : public RowConverter {
- public:
-  explicit EachLine(LineConverter convert) : convert_(convert) {}
-  void Convert(std::size_t, std::string_view source_line, std::string* out) const override {
-    convert_(source_line, out);
-  }
-
- private:
-  LineConverter convert_;
-};
-
-}  // namespace
-
-void ConvertRows(const SectionContext& section, LineConverter convert, char progress) {
-  ConvertRows(section, EachLine(convert), progress);
+  const std::size_t used = rows_used_;
+  rows_used_ = 0;
+  target_->Write(std::string_view(rows_.data(), used));
 }
 
 std::size_t ConvertRows(const SectionContext& section, const RowConverter& convert,

@@ -16,6 +16,7 @@
 #include "catalogue/catalogue.h"
 #include "sections/galaxy_view.h"
 #include "sections/group_rows.h"
+#include "text/line_buffer.h"
 #include "text/source_report.h"
 
 namespace turnconv {
@@ -61,19 +62,16 @@ class Progress {
   bool quiet_ = false;
 };
 
-/// Appends the target line made from one source line to `out`, without a
-/// line end. It depends on the source line alone: no catalogue, no stop,
-/// no console.
-using LineConverter = void (*)(std::string_view source_line, std::string* out);
-
-/// Makes the target lines of a table's rows, as LineConverter does, where
-/// a row's line may also depend on what was settled for the table before
-/// its rows are converted.
+/// Makes the target lines of a table's rows, where a row's line may also
+/// depend on what was settled for the table before its rows are converted.
 class RowConverter {
  public:
   virtual ~RowConverter() = default;
-  /// `row` counts the table's rows from 0.
-  virtual void Convert(std::size_t row, std::string_view source_line, std::string* out) const = 0;
+  /// Puts the target line of row `row` (counting from 0) into `line`,
+  /// without a line end. It depends on the source line and on what was
+  /// settled for the table: it reads no catalogue, stops nothing and says
+  /// nothing on the console.
+  virtual void Convert(std::size_t row, std::string_view source_line, LineWriter* line) const = 0;
 };
 
 /// The target report: every line cut at 255 characters and ended CR LF.
@@ -99,7 +97,10 @@ class TargetWriter {
 
   Output* target_ = nullptr;
   std::string line_buffer_;
-  std::string rows_text_;  // converted rows not yet written
+  // Converted rows not yet written, each put together in place: room for
+  // one write and one more line, made once and used by every table.
+  std::vector<char> rows_;
+  std::size_t rows_used_ = 0;
 };
 
 /// A section's view of the run. Its members are references: a section
@@ -119,7 +120,6 @@ struct SectionContext {
 
 /// A table's rows converted as TargetWriter::ConvertRows does, with one
 /// `progress` mark on the console per row.
-void ConvertRows(const SectionContext& section, LineConverter convert, char progress);
 std::size_t ConvertRows(const SectionContext& section, const RowConverter& convert,
                         char progress);
 

@@ -54,7 +54,7 @@ void ConvertOwnDesigns(const SectionContext& section) {
 
 /// The columns N to C of a rebuilt ship type and the blank before M.
 void PutPartColumns(const GroupRow& row, std::string_view source_line, bool has_drive,
-                    bool has_guns, bool has_shields, bool has_cargo, LineBuffer* line) {
+                    bool has_guns, bool has_shields, bool has_cargo, LineWriter* line) {
   const auto part = [line](bool shown) {
     if (shown)
       line->Put(" 1.00");
@@ -76,7 +76,7 @@ void PutPartColumns(const GroupRow& row, std::string_view source_line, bool has_
 class ShipTypeRows : public RowConverter {
  public:
   ShipTypeRows(const GroupRows& rows, std::size_t first_line) : rows_(rows), first_(first_line) {}
-  void Convert(std::size_t row, std::string_view source_line, std::string* out) const override;
+  void Convert(std::size_t row, std::string_view source_line, LineWriter* line) const override;
 
  private:
   const GroupRows& rows_;
@@ -86,11 +86,11 @@ class ShipTypeRows : public RowConverter {
 /// The ship-type line rebuilt from one group line of another race: a part
 /// shown in the group counts 1.00, and whatever mass the parts leave over
 /// is taken for a cargo hold.
-void AppendShipType(const GroupRow& row, std::string_view source_line, std::string* out) {
-  const Real6 mass_read = row.mass;
-  const bool has_drive = row.speed.IsPositive();
-  const std::int32_t guns = row.armament;
-  const bool has_shields = row.shields.IsPositive();
+void PutShipType(const GroupRow& row, std::string_view source_line, LineWriter* line) {
+  const Real6 mass_read = row.mass();
+  const bool has_drive = row.speed().IsPositive();
+  const std::int32_t guns = row.armament();
+  const bool has_shields = row.shields().IsPositive();
   // Drive, guns and shields, in the order the hold's balance takes them.
   ShipPart parts[3];
   std::size_t n = 0;
@@ -102,15 +102,13 @@ void AppendShipType(const GroupRow& row, std::string_view source_line, std::stri
   // holds whole and half units below 2^31, which a Real6 holds exactly.
   const int whole = (has_drive ? 1 : 0) + (has_shields ? 1 : 0) + (has_cargo ? 1 : 0);
   const std::uint64_t gun_halves = guns > 0 ? static_cast<std::uint64_t>(guns) + 1 : 0;
-  LineBuffer line;
-  PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, has_cargo, &line);
-  line.PutReal(Real6::FromHalfUnits(2 * static_cast<std::uint64_t>(whole) + gun_halves));
-  line.AppendTo(out);
+  PutPartColumns(row, source_line, has_drive, guns > 0, has_shields, has_cargo, line);
+  line->PutReal(Real6::FromHalfUnits(2 * static_cast<std::uint64_t>(whole) + gun_halves));
 }
 
 void ShipTypeRows::Convert(std::size_t row, std::string_view source_line,
-                           std::string* out) const {
-  AppendShipType(rows_.At(first_ + row), source_line, out);
+                           LineWriter* line) const {
+  PutShipType(rows_.At(first_ + row), source_line, line);
 }
 
 /// All group tables of one race, in report order, under one heading.

@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
+#include "text/line_buffer.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -25,24 +26,24 @@ class YourGroupRows : public RowConverter {
   YourGroupRows(std::shared_ptr<const NameCompleter> names, std::vector<int> origins)
       : names_(std::move(names)), origins_(std::move(origins)) {}
 
-  void Convert(std::size_t row, std::string_view line, std::string* out) const override {
+  void Convert(std::size_t row, std::string_view line, LineWriter* out) const override {
     const WordList words = SplitWords(line);
     for (int k = 1; k <= 9; ++k) {
-      *out += words[k];
-      *out += ' ';
+      out->Put(words[k]);
+      out->Put(' ');
     }
-    *out += names_->Complete(words[10]);
-    *out += ' ';
+    out->Put(names_->Complete(words[10]));
+    out->Put(' ');
     // A distance left to fly means the group is in space; anything that
     // reads as 0 (no word, "-", 0.00) means it is in orbit.
     if (!TextToReal(words[11]).IsZero()) {
-      *out += '#';
-      *out += IntToText(origins_[row]);
-      *out += ' ';
-      *out += words[11];
-      *out += " 0 0 - In_Space";
+      out->Put('#');
+      out->Put(IntToText(origins_[row]));
+      out->Put(' ');
+      out->Put(words[11]);
+      out->Put(" 0 0 - In_Space");
     } else {
-      *out += "- - 0 0 - In_Orbit";
+      out->Put("- - 0 0 - In_Orbit");
     }
   }
 

@@ -1,7 +1,7 @@
-// A target line put together in place and appended at once: the group
-// lines of a large report are made by the hundred thousand, and appending
-// each word and number to the target string on its own costs more than
-// making the line.
+// A target line put together in place: the group lines of a large report
+// are made by the hundred thousand, and appending each word and number to
+// a string on its own costs more than making the line. A table's rows are
+// put together straight in the target's buffer, without a copy.
 #ifndef TURNCONV_TEXT_LINE_BUFFER_H_
 #define TURNCONV_TEXT_LINE_BUFFER_H_
 
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "text/real6.h"
+#include "text/two_decimals.h"
 
 namespace turnconv {
 
@@ -35,12 +36,24 @@ inline void CopyShort(char* to, const char* from, std::size_t n) {
   }
 }
 
-/// The characters of one target line. A target line is cut at 255
-/// characters; whatever would go past the room here is dropped, as the
-/// cut would drop it, so only lines that are cut are made here.
-class LineBuffer {
+/// Puts the characters of one target line together in room it is given.
+/// A target line is cut at 255 characters; whatever would go past the room
+/// here is dropped, as the cut would drop it, so only lines that are cut
+/// are made here.
+class LineWriter {
  public:
   static constexpr std::size_t kRoom = 256;
+  // The slack past the room takes a number or a fixed text written whole.
+  static constexpr std::size_t kSlack = 48;
+  static_assert(kLongestTwoDecimalText <= kSlack, "a number written whole fits the slack");
+  /// The characters the room of a line takes, with its slack.
+  static constexpr std::size_t kSize = kRoom + kSlack;
+
+  /// A line put together at `room`, which holds kSize characters and
+  /// outlives the writer; what the slack holds past the line is not kept.
+  explicit LineWriter(char* room) : chars_(room) {}
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
 
   void Put(std::string_view text) {
     const std::size_t n = text.size() < kRoom - used_ ? text.size() : kRoom - used_;
@@ -62,9 +75,10 @@ class LineBuffer {
     if (used_ < kRoom) ++used_;
   }
   /// A real in its two-decimal text (TwoDecimalChars).
-  void PutReal(Real6 x);
+  void PutReal(Real6 x) { EndAt(TwoDecimalChars(x, chars_ + used_)); }
 
   std::string_view text() const { return std::string_view(chars_, used_); }
+  std::size_t size() const { return used_; }
   void AppendTo(std::string* out) const { out->append(chars_, used_); }
 
  private:
@@ -75,10 +89,17 @@ class LineBuffer {
     used_ = used < kRoom ? used : kRoom;
   }
 
-  // The slack past the room takes a number or a fixed text written whole.
-  static constexpr std::size_t kSlack = 48;
-  char chars_[kRoom + kSlack];
+  char* chars_;
   std::size_t used_ = 0;
+};
+
+/// A LineWriter with room of its own, for a line made apart from a table.
+class LineBuffer : public LineWriter {
+ public:
+  LineBuffer() : LineWriter(room_) {}
+
+ private:
+  char room_[kSize];
 };
 
 }  // namespace turnconv

@@ -92,6 +92,10 @@ class Real6 {
     std::memcpy(&value, &bits, sizeof value);
     return value;
   }
+  /// The six bytes as the low 48 bits of one number, byte 0 lowest, and
+  /// back: for reals kept by the ten thousand.
+  std::uint64_t Packed() const { return packed_; }
+  static Real6 FromPacked(std::uint64_t packed) { return Real6(packed & kPackedMask); }
   Bytes bytes() const {
     Bytes b;
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(packed_ >> (8 * i));
@@ -118,6 +122,7 @@ class Real6 {
 
  private:
   static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+  static constexpr std::uint64_t kPackedMask = (std::uint64_t{1} << 48) - 1;
 
   constexpr explicit Real6(std::uint64_t packed) : packed_(packed) {}
   /// Zeros, NaNs, infinities and subnormal hardware values.

@@ -38,27 +38,6 @@ Wide TenTo(int exponent) {
   return power;
 }
 
-// The sign, the whole units and the two decimals of `hundredths`: written
-// backwards, two digits at a time, then moved in place in one short copy.
-inline char* PutHundredths(bool negative, std::uint64_t hundredths, char* out) {
-  char buffer[32];
-  char* p = buffer + sizeof buffer;
-  std::uint64_t whole = hundredths / 100;
-  p -= 2;
-  std::memcpy(p, kTwoDigits + 2 * (hundredths % 100), 2);
-  *--p = '.';
-  while (whole >= 10) {
-    p -= 2;
-    std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
-    whole /= 100;
-  }
-  if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
-  if (negative) *--p = '-';
-  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
-  CopyShort(out, p, length);
-  return out + length;
-}
-
 // The `n` last digits of `value`, with leading zeros.
 char* PutDigits(std::uint64_t value, int n, char* out) {
   for (int i = n - 1; i >= 0; --i) {
@@ -81,28 +60,6 @@ char* PutLargeWhole(bool negative, Wide whole, char* out) {
   }
   std::memcpy(out, ".00", 3);
   return out + 3;
-}
-
-// The hundredths of |x| straight from its bits, for |x| from 2^-24 to 2^39.
-// The text rounds |x| to 18 significant digits first, which moves it by at
-// most 5 * 10^-18 of itself: in units of `rest` (2^-shift hundredths) by at
-// most 5 * 10^-16 * Significand, below 6 * 10^-4 as Significand < 2^40. Any
-// other remainder lies a whole unit or more from one half and keeps its
-// side; only a remainder of exactly one half, where that first rounding
-// decides, is left to the exact step.
-bool QuickHundredths(Real6 x, std::uint64_t* hundredths) {
-  if (x.IsZero()) {
-    *hundredths = 0;
-    return true;
-  }
-  const int shift = kBias + 39 - x.Exponent();  // |x| = Significand / 2^shift
-  if (shift < 1 || shift > 63) return false;
-  const std::uint64_t scaled = x.Significand() * 100;  // below 2^47
-  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (rest == half) return false;
-  *hundredths = (scaled >> shift) + (rest > half ? 1 : 0);
-  return true;
 }
 
 // Both roundings of the text done exactly, in integers on the stored bits,
@@ -157,8 +114,32 @@ void ExactTwoDecimals(Real6 x, Wide* whole, std::uint64_t* cents) {
   *cents = hundredths % 100;
 }
 
-// The text of the values the quick step leaves, kept out of its way.
-[[gnu::noinline]] char* ExactTwoDecimalChars(Real6 x, char* out) {
+}  // namespace
+
+namespace two_decimal_steps {
+
+char* HundredthsChars(bool negative, std::uint64_t hundredths, char* out) {
+  // Written backwards, two digits at a time, then moved in place in one
+  // short copy.
+  char buffer[32];
+  char* p = buffer + sizeof buffer;
+  std::uint64_t whole = hundredths / 100;
+  p -= 2;
+  std::memcpy(p, kTwoDigits + 2 * (hundredths % 100), 2);
+  *--p = '.';
+  while (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole > 0 || p[0] == '.') *--p = static_cast<char>('0' + whole);
+  if (negative) *--p = '-';
+  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
+  CopyShort(out, p, length);
+  return out + length;
+}
+
+char* ExactChars(Real6 x, char* out) {
   const bool negative = !x.IsZero() && x.IsNegative();
   Wide whole = 0;
   std::uint64_t cents = 0;
@@ -166,18 +147,11 @@ void ExactTwoDecimals(Real6 x, Wide* whole, std::uint64_t* cents) {
   // Below 10^17 whole units the hundredths fit 64 bits; past that the
   // value is a whole number.
   if (whole < kPowersOfTen[17])
-    return PutHundredths(negative, static_cast<std::uint64_t>(whole) * 100 + cents, out);
+    return HundredthsChars(negative, static_cast<std::uint64_t>(whole) * 100 + cents, out);
   return PutLargeWhole(negative, whole, out);
 }
 
-}  // namespace
-
-char* TwoDecimalChars(Real6 x, char* out) {
-  std::uint64_t hundredths = 0;
-  if (QuickHundredths(x, &hundredths))
-    return PutHundredths(!x.IsZero() && x.IsNegative(), hundredths, out);
-  return ExactTwoDecimalChars(x, out);
-}
+}  // namespace two_decimal_steps
 
 std::string TwoDecimalText(Real6 x) {
   std::string text;
