@@ -63,10 +63,14 @@ class PlacedTarget : public TargetFile {
 
   void Write(std::string_view bytes) override {
     if (closed_ || bytes.empty()) return;
-    if (pending_.empty() && bytes.size() >= kPieceSize) {
-      AsTheTarget([&] { temporary_->Write(bytes); });  // a large piece goes on without a copy
+    if (bytes.size() >= kLargePiece) {
+      // A table's rows come in large pieces: they go on without a copy,
+      // after the lines gathered before them.
+      Drain();
+      AsTheTarget([&] { temporary_->Write(bytes); });
       return;
     }
+    if (pending_.capacity() < kPieceSize + kLargePiece) pending_.reserve(kPieceSize + kLargePiece);
     pending_.append(bytes);
     if (pending_.size() >= kPieceSize) Drain();
   }
@@ -104,7 +108,10 @@ class PlacedTarget : public TargetFile {
   }
 
  private:
-  static constexpr std::size_t kPieceSize = 1 << 16;
+  // Lines are gathered up to a piece; a piece this large is written as it
+  // comes.
+  static constexpr std::size_t kPieceSize = 1 << 15;
+  static constexpr std::size_t kLargePiece = 1 << 12;
   void Drain() {
     if (pending_.empty()) return;
     // Cleared, not handed away: its room is the next piece's.
