@@ -50,6 +50,8 @@ struct ReportRequest {
   std::string target_name;
   bool quiet = false;
   bool force = false;
+  /// The files a batch converts (--all): none of them is ever a target.
+  std::vector<FileId> batch_sources;
 };
 
 /// Converts one report (the banner is the caller's) and gives the exit

@@ -69,7 +69,7 @@ bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* conte
 
 std::optional<std::string> DiskWorkspace::ReadFile(const std::string& name, std::size_t limit) {
   std::int64_t size = 0;
-  const int fd = system_files::OpenRegular(name, &size);
+  const int fd = system_files::OpenRegular(name, &size, nullptr, false);
   if (fd < 0) return std::nullopt;
   if (static_cast<std::uint64_t>(size) > limit) {
     system_files::Close(fd);
@@ -85,9 +85,9 @@ std::optional<std::string> DiskWorkspace::ReadFile(const std::string& name, std:
 }
 
 std::optional<std::string> DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                                    std::optional<FileId>* id) {
+                                                    std::optional<FileId>* id, bool follow) {
   std::int64_t file_size = 0;
-  const int fd = system_files::OpenRegular(name, &file_size, id);
+  const int fd = system_files::OpenRegular(name, &file_size, id, follow);
   if (fd < 0) return std::nullopt;
   std::string contents(size, '\0');
   std::size_t filled = 0;

@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "driver/convert.h"
 #include "driver/game_files.h"
+#include "driver/shared_folder.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
 #include "text/report_repair.h"
@@ -82,7 +83,7 @@ std::optional<FileBytes> ReadNamedFile(const std::string& name, Workspace& works
     if (error.error_number() == EFBIG) throw;
     error_number = error.error_number();
   }
-  SayLine(console, name + " cannot be read: " + std::strerror(error_number));
+  SayLine(console, ShownName(name) + " cannot be read: " + std::strerror(error_number));
   return std::nullopt;
 }
 
@@ -95,7 +96,7 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
   std::map<std::string, std::vector<FoundReport>> games;
   for (const std::string& name : files) {
     if (workspace.Kind(name) == FileKind::kDirectory) {
-      if (!quiet) SayLine(console, "Passed over " + name + ": a folder");
+      if (!quiet) SayLine(console, "Passed over " + ShownName(name) + ": a folder");
       continue;
     }
     const std::optional<FileBytes> file = ReadNamedFile(name, workspace, console);
@@ -109,7 +110,7 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
       bytes = repaired;
     FoundReport report{name, {}, Fingerprint(bytes), bytes.size()};
     if (!ReadReportHeader(bytes, &report.header)) {
-      if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatItIs(name, bytes));
+      if (!quiet) SayLine(console, "Passed over " + ShownName(name) + ": " + WhatItIs(name, bytes));
       continue;
     }
     games[report.header.game_name].push_back(std::move(report));
@@ -130,13 +131,14 @@ bool OneReportEachTurn(std::map<std::string, std::vector<FoundReport>>* games, b
     for (FoundReport& report : reports) {
       if (!kept.empty() && kept.back().header.turn_number == report.header.turn_number) {
         if (kept.back().fingerprint != report.fingerprint || kept.back().size != report.size) {
-          SayLine(console, kept.back().name + " and " + report.name + " are two different "
+          SayLine(console, ShownName(kept.back().name) + " and " + ShownName(report.name) +
+                               " are two different "
                            "reports of " + TurnOf(report) + "; keep the right one and run "
                            "again. Nothing was written.");
           return false;
         }
-        if (!quiet) SayLine(console, "Passed over " + report.name + ": the same as " +
-                                         kept.back().name);
+        if (!quiet) SayLine(console, "Passed over " + ShownName(report.name) + ": the same as " +
+                                         ShownName(kept.back().name));
         continue;
       }
       kept.push_back(std::move(report));
@@ -161,6 +163,12 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
   std::map<std::string, std::vector<FoundReport>> games =
       GatherReports(files, quiet, workspace, console, &failed);
 
+  // No target of the batch is one of its reports.
+  std::vector<FileId> sources;
+  for (const auto& [game, reports] : games)
+    for (const FoundReport& report : reports)
+      if (const std::optional<FileId> id = workspace.Identity(report.name)) sources.push_back(*id);
+
   // Not one line into a game's own files, whatever comes next.
   for (const auto& [game, reports] : games) {
     try {
@@ -182,18 +190,19 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
     for (std::size_t i = 0; i < reports.size(); ++i) {
       const FoundReport& report = reports[i];
       const std::string place = "[" + std::to_string(++done) + "/" + std::to_string(total) + "] ";
-      SayLine(console, place + TurnOf(report) + ": " + report.name);
+      SayLine(console, place + TurnOf(report) + ": " + ShownName(report.name));
       ReportRequest request;
       request.source_name = report.name;
       request.target_name = FolderTarget(report, workspace);
       request.quiet = quiet;
       request.force = force;
+      request.batch_sources = sources;
       if (ConvertReport(request, workspace, console, input, options) == 0) continue;
       failed = true;
       std::string left;
       for (std::size_t j = i + 1; j < reports.size(); ++j)
-        left += (left.empty() ? "" : ", ") + reports[j].name;
-      SayLine(console, place + TurnOf(report) + ": " + report.name + " did not convert" +
+        left += (left.empty() ? "" : ", ") + ShownName(reports[j].name);
+      SayLine(console, place + TurnOf(report) + ": " + ShownName(report.name) + " did not convert" +
                            (left.empty() ? "." : "; the later turns of " + game + " are left "
                                                  "as they are: " + left + "."));
       done += reports.size() - i - 1;

@@ -8,6 +8,23 @@
 
 namespace turnconv {
 
+namespace {
+
+// The lock file's note, written before each new map is put in place and
+// emptied when the run converted to its end: a run that finds it, and the
+// map with just those bytes, knows that the run before it was cut off
+// after it had saved the backup. One line, "map <size> <FNV-1a in hex>".
+std::string NoteFor(std::string_view map) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : map) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+  return "map " + std::to_string(map.size()) + " " + hex + "\n";
+}
+
+}  // namespace
+
 GameFiles::GameFiles(Workspace& workspace, std::string game_name, const std::string& map_name)
     : workspace_(workspace),
       game_name_(std::move(game_name)),
@@ -50,6 +67,18 @@ void GameFiles::Lock(Output& console, bool quiet) {
     answer = AskForTheLock(true);
   }
   held_ = std::move(answer.lock);
+  if (!held_) return;
+  // No other run of the game works while the lock is held: a temporary
+  // file of the map or its backup is one a run that was killed left.
+  for (const std::string* file : {&map_, &backup_})
+    for (const std::string& left : workspace_.NamesBeginningWith(*file + ".tmp-"))
+      workspace_.Remove(left);
+  try {
+    note_ = held_->Note();
+  } catch (const IoError& error) {
+    throw Refusal("Cannot read the lock file " + lock_ + ": " + std::strerror(error.error_number()) +
+                  " (error " + std::to_string(error.error_number()) + "). Nothing was written.");
+  }
   // Said even when quiet: the run is less safe than the player expects.
   if (answer.outcome == LockOutcome::kNoLocks) {
     const int error_number = answer.no_locks_error;
@@ -90,8 +119,20 @@ std::optional<std::string> GameFiles::ReadMap() {
   constexpr std::size_t kLargestMap =
       (PlanetCatalogue::kMaxPlanets + 2) * PlanetCatalogue::kRecordSize - 1;
   std::optional<std::string> contents = workspace_.ReadFile(map_, kLargestMap);
-  if (contents) map_before_ = *contents;
+  if (!contents) return contents;
+  if (!workspace_.MayWrite(map_))
+    throw Refusal("The map file " + given_map_ + " is read-only: the run replaces it with this "
+                  "turn's planets. Allow writing it (chmod u+w " + given_map_ +
+                  ") and convert again. Nothing was written.");
+  backup_kept_ = !note_.empty() && note_ == NoteFor(*contents);
+  map_before_ = *contents;
   return contents;
+}
+
+void GameFiles::FinishRun() {
+  if (held_ && (noted_ || !note_.empty())) held_->SetNote({});
+  noted_ = false;
+  note_.clear();
 }
 
 void GameFiles::SaveMap(std::string_view contents) {
@@ -104,9 +145,12 @@ void GameFiles::SaveMap(std::string_view contents) {
   // backup keeps the turn before, the one step of undo.
   if (map_before_ && *map_before_ == contents) return;
   if (map_before_) {
-    workspace_.ReplaceFile(backup_, *map_before_, map_);
+    // The map an interrupted run left is no turn to undo to: the backup
+    // holds the one from before that run.
+    if (!backup_kept_) workspace_.ReplaceFile(backup_, *map_before_, map_);
     map_before_.reset();
   }
+  if (held_) noted_ = held_->SetNote(NoteFor(contents)) || noted_;
   map_written_.reset();  // a replacement that fails leaves the file's bytes in doubt
   workspace_.ReplaceFile(map_, contents);
   map_written_ = std::string(contents);
