@@ -67,6 +67,13 @@ void GameFiles::Lock(Output& console, bool quiet) {
     answer = AskForTheLock(true);
   }
   held_ = std::move(answer.lock);
+  // Said even when quiet: the run is less safe than the player expects.
+  if (answer.outcome == LockOutcome::kNoLocks) {
+    const int error_number = answer.no_locks_error;
+    console.Write("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
+                  std::to_string(error_number) + "); converting without the lock, so no other "
+                  "conversion of " + game_name_ + " may run meanwhile\r\n");
+  }
   if (!held_) return;
   // No other run of the game works while the lock is held: a temporary
   // file of the map or its backup is one a run that was killed left.
@@ -78,13 +85,6 @@ void GameFiles::Lock(Output& console, bool quiet) {
   } catch (const IoError& error) {
     throw Refusal("Cannot read the lock file " + lock_ + ": " + std::strerror(error.error_number()) +
                   " (error " + std::to_string(error.error_number()) + "). Nothing was written.");
-  }
-  // Said even when quiet: the run is less safe than the player expects.
-  if (answer.outcome == LockOutcome::kNoLocks) {
-    const int error_number = answer.no_locks_error;
-    console.Write("Cannot lock " + lock_ + ": " + std::strerror(error_number) + " (error " +
-                  std::to_string(error_number) + "); converting without the lock, so no other "
-                  "conversion of " + game_name_ + " may run meanwhile\r\n");
   }
 }
 
