@@ -66,8 +66,8 @@ std::vector<std::string> TemporaryFiles(const MemoryWorkspace& workspace) {
 // of the map as the run found it comes before the first of them, once. The
 // target report's own file is made before them, and it is put on the disk
 // and in place the same way at the end. The target's name is claimed before
-// the game's lock is taken and let go last; the lock file notes each map
-// before it is put in place, and is emptied when the run is done.
+// the game's lock is taken and let go last; the lock file notes the backup
+// before it is replaced, and is emptied when the run is done.
 TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
   const std::string map = FirstMap();
   Later run = LaterRun(map, [](MemoryWorkspace&) {});
@@ -76,6 +76,7 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
       "lock Zorgo012.rep.lock",
       "lock Nova9.map.lock",
       "create Zorgo012.rep.tmp-1",
+      "note Nova9.map.lock",
       "create Nova9.map.bak.tmp-2",
       "write Nova9.map.bak.tmp-2",
       "sync Nova9.map.bak.tmp-2",
@@ -83,7 +84,6 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
       "rename Nova9.map.bak.tmp-2 Nova9.map.bak",
       "sync-directory Nova9.map.bak",
       // the map with the report's planets, at start-up
-      "note Nova9.map.lock",
       "create Nova9.map.tmp-3",
       "write Nova9.map.tmp-3",
       "sync Nova9.map.tmp-3",
@@ -123,7 +123,6 @@ TEST(MapSafetyTest, AMapChangedAfterStartUpIsWrittenAgainAtTheFinish) {
   ASSERT_NE(target, calls.end());
   const std::vector<std::string> finish(target + 1, calls.end());
   const std::vector<std::string> expected = {
-      "note Nova9.map.lock",
       "create Nova9.map.tmp-4",
       "write Nova9.map.tmp-4",
       "sync Nova9.map.tmp-4",

@@ -10,17 +10,18 @@ namespace turnconv {
 
 namespace {
 
-// The lock file's note, written before each new map is put in place and
-// emptied when the run converted to its end: a run that finds it, and the
-// map with just those bytes, knows that the run before it was cut off
-// after it had saved the backup. One line, "map <size> <FNV-1a in hex>".
+// The lock file's note, written before the backup is replaced and emptied
+// when the run converted to its end: a run that finds it, and the backup
+// with just those bytes, knows that the run before it was cut off after
+// it had saved the backup, and that the map may be that run's work half
+// done. One line, "backup <size> <FNV-1a of its bytes in hex>".
 std::string NoteFor(std::string_view map) {
   std::uint64_t hash = 14695981039346656037ULL;
   for (char c : map) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   static const char kDigits[] = "0123456789abcdef";
   std::string hex(16, '0');
   for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
-  return "map " + std::to_string(map.size()) + " " + hex + "\n";
+  return "backup " + std::to_string(map.size()) + " " + hex + "\n";
 }
 
 }  // namespace
@@ -124,7 +125,15 @@ std::optional<std::string> GameFiles::ReadMap() {
     throw Refusal("The map file " + given_map_ + " is read-only: the run replaces it with this "
                   "turn's planets. Allow writing it (chmod u+w " + given_map_ +
                   ") and convert again. Nothing was written.");
-  backup_kept_ = !note_.empty() && note_ == NoteFor(*contents);
+  if (!note_.empty()) {
+    std::optional<std::string> backup;
+    try {
+      backup = workspace_.ReadFile(backup_, kLargestMap);
+    } catch (const IoError&) {
+      // No backup to keep: this run writes a new one.
+    }
+    backup_kept_ = backup && note_ == NoteFor(*backup);
+  }
   map_before_ = *contents;
   return contents;
 }
@@ -147,10 +156,12 @@ void GameFiles::SaveMap(std::string_view contents) {
   if (map_before_) {
     // The map an interrupted run left is no turn to undo to: the backup
     // holds the one from before that run.
-    if (!backup_kept_) workspace_.ReplaceFile(backup_, *map_before_, map_);
+    if (!backup_kept_) {
+      if (held_) noted_ = held_->SetNote(NoteFor(*map_before_)) || noted_;
+      workspace_.ReplaceFile(backup_, *map_before_, map_);
+    }
     map_before_.reset();
   }
-  if (held_) noted_ = held_->SetNote(NoteFor(contents)) || noted_;
   map_written_.reset();  // a replacement that fails leaves the file's bytes in doubt
   workspace_.ReplaceFile(map_, contents);
   map_written_ = std::string(contents);

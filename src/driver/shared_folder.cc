@@ -11,11 +11,13 @@ namespace turnconv {
 
 void RefuseUnsafeLinks(Workspace& workspace, const std::string& name, const std::string& what) {
   if (const std::optional<UntrustedLink> link = workspace.FindUntrustedLink(name))
-    throw Refusal(what + " leads through the link " + ShownName(link->link) + ", which " +
-                  link->owner + " made in " + ShownName(link->folder) +
-                  ", a folder that others may write: such a link is followed only when you or "
-                  "the folder's owner made it. Remove the link, or convert in a folder of your "
-                  "own. Nothing was written.");
+    throw Refusal(what + (link->link == name ? " is a link that "
+                                             : " leads through the link " + ShownName(link->link) +
+                                                   ", which ") +
+                  link->owner + " made in the folder " + ShownName(link->folder) +
+                  ", which others may write: such a link is followed only when you or the "
+                  "folder's owner made it. Remove the link, or convert in a folder of your own. "
+                  "Nothing was written.");
   const std::string place = workspace.FollowLinks(name);
   if (place != name && workspace.Kind(place) == FileKind::kMissing)
     throw Refusal(what + " is a link to " + ShownName(place) + ", which does not exist; no "
