@@ -61,7 +61,13 @@ std::optional<std::string> GameOfReport(const std::string& name, Workspace& work
   }
   if (!file) return std::nullopt;
   ReportHeader header;
-  if (ReadReportHeader(file->bytes, &header)) return header.game_name;
+  // The header line stands near the top: its first lines are looked at
+  // first, so that a report of megabytes is not cut into lines twice.
+  const std::string_view bytes = file->bytes;
+  const std::size_t top = bytes.size() > (1 << 16) ? bytes.rfind('\n', 1 << 16) : std::string_view::npos;
+  if (top != std::string_view::npos && ReadReportHeader(bytes.substr(0, top + 1), &header))
+    return header.game_name;
+  if (ReadReportHeader(bytes, &header)) return header.game_name;
   // An editor's form hides the header line until it is undone.
   std::string repaired;
   if (RepairReport(file->bytes, &repaired).outcome == ReportRepair::Outcome::kRepaired &&
