@@ -58,6 +58,9 @@ std::string TurnOf(const FoundReport& report) {
 std::string FolderTarget(const FoundReport& report, Workspace& workspace) {
   const std::string plain = DefaultTargetName(report.header);
   if (plain.empty()) return "";  // the conversion refuses the race name
+  // A link another user planted is not read through: the conversion
+  // refuses it.
+  if (workspace.FindUntrustedLink(plain)) return "";
   std::optional<std::string> start;
   try {
     start = workspace.ReadStart(plain, kConvertedReportStart);
