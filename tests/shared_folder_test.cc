@@ -175,13 +175,18 @@ TEST(SharedFolderTest, TheConsoleIsCheckedBeforeItsFirstByte) {
        "\"$T\" turn2.rep /dev/stdout >> Kestrel4.map",
        "The console output goes to the game's map file Kestrel4.map; send it elsewhere. Nothing "
        "was written."},
-      {"a cut report, the console after the map", "\"$T\" cut.rep >> Kestrel4.map", "The console output goes to the game's map file Kestrel4.map; send it elsewhere. Nothing was written."},
-      {"the error output after the map", "\"$T\" turn2.rep 2>> Kestrel4.map", "The error output goes to the game's map file Kestrel4.map; send it elsewhere. Nothing was written."},
+      {"a cut report, the console after the map", "\"$T\" cut.rep >> Kestrel4.map",
+       "The console output goes to the game's map file Kestrel4.map; send it elsewhere. Nothing "
+       "was written."},
+      {"the error output after the map", "\"$T\" turn2.rep 2>> Kestrel4.map",
+       "The error output goes to the game's map file Kestrel4.map; send it elsewhere. Nothing "
+       "was written."},
       {"a batch in a folder of many other files", "\"$T\" --all turn2.rep many/* >> Kestrel4.map",
        "The console output goes to the game's map file Kestrel4.map"},
   };
   fs::create_directories(dir.path() / "many");
-  for (int i = 0; i < 3000; ++i) dir.Write("many/letter" + std::to_string(i) + ".txt", "Dear all\n");
+  for (int i = 0; i < 3000; ++i)
+    dir.Write("many/letter" + std::to_string(i) + ".txt", "Dear all\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ShellResult run = Shell(dir, c.command);
@@ -301,7 +306,8 @@ TEST(SharedFolderTest, DamagedAndReadOnlyMapsAreRefusedUntouched) {
       {"zeros", std::string(3576, '\0'), 0644,
        "The map file Kestrel4.map is damaged: its galaxy size (record 0) is 0, not a whole number "
        "from 1 to 32767"},
-      {"0xFF bytes", std::string(3576, '\xFF'), 0644, "its galaxy size (record 0) is a negative number"},
+      {"0xFF bytes", std::string(3576, '\xFF'), 0644,
+       "its galaxy size (record 0) is a negative number"},
       {"past the largest size", too_large, 0644, "is a number past 32767"},
       {"a fraction", one_and_a_half, 0644, "is a number with a fraction"},
       {"read-only", "", 0444,

@@ -245,7 +245,8 @@ def rename_race(binary, base, work, count):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", default=os.path.join(HERE, "..", "build", "release", "turnconv"))
+    parser.add_argument("--binary",
+                        default=os.path.join(HERE, "..", "build", "release", "turnconv"))
     parser.add_argument("--runs", type=int, default=24)
     parser.add_argument("--kills", type=int, default=300)
     parser.add_argument("--races", type=int, default=400)

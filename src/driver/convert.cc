@@ -402,8 +402,8 @@ bool ReadTheMap(GameFiles& game, std::string* bytes) {
                   "The map file " + game.map() + " is damaged: its galaxy size (record 0) is " +
                       *fault + ", not a whole number from 1 to 32767, the only sizes a "
                       "converter writes; it was left as it is. Put its backup " + game.backup() +
-                      " in its place where there is one, or remove the map to begin the game's planet "
-                      "numbers anew."};
+                      " in its place where there is one, or remove the map to begin the "
+                      "game's planet numbers anew."};
   return true;
 }
 

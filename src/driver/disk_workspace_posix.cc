@@ -121,7 +121,8 @@ namespace system_files {
 
 int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id,
                 bool follow) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
+  const int fd =
+      ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     const int error_number = errno;
     if (error_number == ENOENT) return -1;

@@ -84,8 +84,9 @@ void GameFiles::Lock(Output& console, bool quiet) {
   try {
     note_ = held_->Note();
   } catch (const IoError& error) {
-    throw Refusal("Cannot read the lock file " + lock_ + ": " + std::strerror(error.error_number()) +
-                  " (error " + std::to_string(error.error_number()) + "). Nothing was written.");
+    const int error_number = error.error_number();
+    throw Refusal("Cannot read the lock file " + lock_ + ": " + std::strerror(error_number) +
+                  " (error " + std::to_string(error_number) + "). Nothing was written.");
   }
 }
 

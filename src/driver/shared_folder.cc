@@ -64,7 +64,8 @@ std::optional<std::string> GameOfReport(const std::string& name, Workspace& work
   // The header line stands near the top: its first lines are looked at
   // first, so that a report of megabytes is not cut into lines twice.
   const std::string_view bytes = file->bytes;
-  const std::size_t top = bytes.size() > (1 << 16) ? bytes.rfind('\n', 1 << 16) : std::string_view::npos;
+  constexpr std::size_t kTop = 1 << 16;
+  const std::size_t top = bytes.size() > kTop ? bytes.rfind('\n', kTop) : std::string_view::npos;
   if (top != std::string_view::npos && ReadReportHeader(bytes.substr(0, top + 1), &header))
     return header.game_name;
   if (ReadReportHeader(bytes, &header)) return header.game_name;
