@@ -86,6 +86,17 @@ def leftovers(folder):
     return [n for n in os.listdir(folder) if ".tmp-" in n or n.endswith(".rep.lock")]
 
 
+def reset_map(folder, first):
+    """The map of the first turn, and no backup: the state before a run."""
+    with open(os.path.join(folder, "Bench.map"), "wb") as f:
+        f.write(first)
+    try:
+        os.remove(os.path.join(folder, "Bench.map.bak"))
+    except FileNotFoundError:
+        pass
+    return first
+
+
 def first_turn(binary, base, folder):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "base.rep"), "wb") as f:
@@ -131,10 +142,12 @@ def kills(binary, base, work, count):
     run(binary, folder, ["-q", "k.rep", "t.rep"])
     span = time.monotonic() - start
     for k in range(count):
-        report = variant(base, size=5 + (k % 500) * 0.01 + (0.005 if k >= 500 else 0))
+        # Each run teaches the map of the first turn a new planet, whose S
+        # and R values the map's first save holds as 0: the half-done map
+        # a run cut off leaves.
+        before = reset_map(folder, first)
         with open(os.path.join(folder, "k.rep"), "wb") as f:
-            f.write(report)
-        before = read(folder, "Bench.map")
+            f.write(variant(base, extra=k % 90, size=5 + k * 0.01))
         p = subprocess.Popen([binary, "-q", "k.rep", "t.rep"], cwd=folder,
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
@@ -177,10 +190,9 @@ def faults(binary, base, work):
     tried = failed = whole = undo = 0
     for k, (call, error) in enumerate(FAULTS):
         for when in (1, 2, 3, 4, 5):
-            report = variant(base, size=6 + (tried % 400) * 0.01)
+            before = reset_map(folder, first)
             with open(os.path.join(folder, "f.rep"), "wb") as f:
-                f.write(report)
-            before = read(folder, "Bench.map")
+                f.write(variant(base, extra=tried % 90, size=6 + tried * 0.01))
             result = run(binary, folder, ["-q", "f.rep", "t.rep"], wrap=(
                 "strace", "-f", "-o", "/dev/null", "-e",
                 "inject=%s:error=%s:when=%d" % (call, error, when)))
@@ -193,8 +205,6 @@ def faults(binary, base, work):
             retry = run(binary, folder, ["-q", "f.rep", "t.rep"])
             if retry.returncode == 0 and read(folder, "Bench.map.bak") == before:
                 undo += 1
-            elif retry.returncode == 0 and read(folder, "Bench.map") == before:
-                undo += 1  # a report that changed nothing: no backup to write
     left = leftovers(folder)
     ok = whole == tried and undo == tried and not left
     print("faults: %d injected (%d calls x 5 uses), %d runs ended in failure; map whole after "
