@@ -196,7 +196,11 @@ class WindowsLock : public FileLock {
       throw IoError("cannot write " + name_, ErrorNumberOf(GetLastError()));
     return true;
   }
-  void RemoveWithLock() override { remove_ = true; }
+  // Only a lock file that holds nothing: one a run made for itself.
+  void RemoveWithLock() override {
+    LARGE_INTEGER size {};
+    remove_ = GetFileSizeEx(handle_, &size) && size.QuadPart == 0;
+  }
 
  private:
   HANDLE handle_;
@@ -314,31 +318,21 @@ void DiskWorkspace::RenameNew(const std::string& from, const std::string& to) {
 
 void DiskWorkspace::RenameOver(const std::string& from, const std::string& to,
                                const FileId& expected) {
-  // The old file is locked while its name is compared and replaced, so
-  // that of two runs that found it only the first replaces it. Shared for
-  // deleting: the lock must not keep the rename out.
-  const HANDLE old = ::CreateFileW(WideName(to).c_str(), GENERIC_READ,
+  // The old file is compared and closed before it is replaced: a file that
+  // any handle holds open cannot be moved over here. Two conversions that
+  // want one target name take turns through its claim (TargetClaim), so
+  // the comparison only has to catch a file that another program put there.
+  const HANDLE old = ::CreateFileW(WideName(to).c_str(), 0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (old == INVALID_HANDLE_VALUE) {
     const int error_number = ErrorNumberOf(GetLastError());
     throw IoError("cannot replace " + to, error_number == ENOENT ? EEXIST : error_number);
   }
-  int error_number = IdOfHandle(old) == expected ? 0 : EEXIST;
-  OVERLAPPED whole {};
-  const bool locked =
-      error_number == 0 && LockFileEx(old, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
-  if (error_number == 0 && !(Identity(to) == std::optional<FileId>(expected))) error_number = EEXIST;
-  if (error_number == 0) {
-    try {
-      Rename(from, to);
-    } catch (const IoError& error) {
-      error_number = error.error_number();
-    }
-  }
-  if (locked) UnlockFileEx(old, 0, MAXDWORD, MAXDWORD, &whole);
+  const bool same = IdOfHandle(old) == expected;
   CloseHandle(old);
-  if (error_number != 0) throw IoError("cannot replace " + to, error_number);
+  if (!same) throw IoError("cannot replace " + to, EEXIST);
+  Rename(from, to);
 }
 
 void DiskWorkspace::SyncDirectory(const std::string&) {
