@@ -12,12 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/stop.h"
+#include "driver/disk_workspace.h"
 #include "test_support.h"
 
 namespace turnconv {
@@ -131,6 +136,33 @@ TEST(SharedFolderTest, LinksThatAnotherUserPlantedAreNotFollowed) {
     EXPECT_TRUE(Snapshot(victim) == victim_before);
     EXPECT_TRUE(Snapshot(shared) == shared_before);
   }
+}
+
+// A link planted after the run checked the names (in the moment between
+// the check and an opening) is not followed either: the name stays the
+// link's, and the map and the target refuse to be opened through it.
+TEST(SharedFolderTest, ALinkPlantedAfterTheCheckLeadsNowhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  ScratchDir shared("shared");
+  ScratchDir victim("victim");
+  ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+  victim.Write("passwd", "root:x:0:0:root:/root:/bin/sh\n");
+  const fs::path link = shared.path() / "Kestrel4.map";
+  PlantLink(victim.path() / "passwd", link, kOtherUser);
+  DiskWorkspace disk;
+  EXPECT_EQ(disk.FollowLinks(link.string()), link.string());
+  for (const auto& open : std::vector<std::function<void()>>{
+           [&] { (void)disk.ReadFile(link.string()); },
+           [&] { (void)disk.OpenTarget(link.string(), 10); }}) {
+    try {
+      open();
+      ADD_FAILURE() << "opened through the link";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.error_number(), ELOOP);
+    }
+  }
+  EXPECT_EQ(victim.Read("passwd"), "root:x:0:0:root:/root:/bin/sh\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(victim.path()), fs::directory_iterator()), 1);
 }
 
 TEST(SharedFolderTest, LinksOfTheRunningUserOrTheFoldersOwnerAreFollowed) {

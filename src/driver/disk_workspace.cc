@@ -144,6 +144,10 @@ std::string DiskWorkspace::FollowLinks(const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
     if (links == 40) throw IoError("cannot follow the links of " + name, ELOOP);
+    // A link another user planted where others can write is not followed,
+    // here either: the name stays the link's, which every opening then
+    // refuses, so that one planted after the check leads nowhere.
+    if (!MayFollow(path)) break;
     const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
     if (ec) throw IoError("cannot follow the link " + NameOf(path), ec.value());
     path = target.is_absolute() ? target : path.parent_path() / target;

@@ -52,6 +52,9 @@ class DiskWorkspace : public Workspace {
   static constexpr std::size_t kLargestReport = std::size_t{256} << 20;
 
  private:
+  /// False for a link that the rule for links in a folder others can
+  /// write does not let the run follow (see FindUntrustedLink).
+  static bool MayFollow(const std::filesystem::path& link, std::string* owner = nullptr);
   /// A name as the system's file functions take it, and back.
   static std::filesystem::path PathOf(const std::string& name);
   static std::string NameOf(const std::filesystem::path& path);

@@ -379,25 +379,37 @@ std::string OwnerName(uid_t uid) {
 
 }  // namespace
 
-std::optional<UntrustedLink> DiskWorkspace::FindUntrustedLink(const std::string& name) {
+bool DiskWorkspace::MayFollow(const std::filesystem::path& link, std::string* owner) {
   // The rule the kernel's protected links apply to a link it follows: in
   // a folder that everyone may write and that has the sticky bit, only a
   // link of the running user's or of the folder's owner is followed.
-  // Here it is applied to every link the run would follow to a game's
-  // file, as the run resolves the links itself.
+  // Here it is applied to every link the run follows to a game's file
+  // itself.
+  struct stat status {};
+  if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+  const std::filesystem::path parent = link.parent_path().empty() ? "." : link.parent_path();
+  struct stat folder {};
+  if (::stat(parent.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0 ||
+      (folder.st_mode & S_IWOTH) == 0 || status.st_uid == ::geteuid() ||
+      status.st_uid == folder.st_uid)
+    return true;
+  if (owner != nullptr) *owner = OwnerName(status.st_uid);
+  return false;
+}
+
+std::optional<UntrustedLink> DiskWorkspace::FindUntrustedLink(const std::string& name) {
   std::filesystem::path path = PathOf(name);
   for (int links = 0; links < 40; ++links) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
-    const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
-    struct stat folder {};
-    if (::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-        (folder.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() &&
-        link.st_uid != folder.st_uid)
-      return UntrustedLink{NameOf(path), OwnerName(link.st_uid), NameOf(parent)};
     std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+    std::string owner;
+    if (!MayFollow(path, &owner)) {
+      const std::filesystem::path parent =
+          path.parent_path().empty() ? "." : path.parent_path();
+      return UntrustedLink{NameOf(path), owner, NameOf(parent)};
+    }
     const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) return std::nullopt;
+    if (ec) break;
     path = target.is_absolute() ? target : path.parent_path() / target;
   }
   return std::nullopt;

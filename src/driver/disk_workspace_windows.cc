@@ -375,6 +375,8 @@ std::optional<UntrustedLink> DiskWorkspace::FindUntrustedLink(const std::string&
   return std::nullopt;
 }
 
+bool DiskWorkspace::MayFollow(const std::filesystem::path&, std::string*) { return true; }
+
 bool DiskWorkspace::MayWrite(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(WideName(name).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
