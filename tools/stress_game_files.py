@@ -13,6 +13,8 @@ would: converts a generated game of 900 planets with the built program
   - while another program renames a report of another game in and out of
     the target's name (that report never lost without --force, the map
     whole);
+  - as two games of one race and turn at once, which want one target name
+    (one converts, the other is refused with its map untouched);
 
 and prints the counts. Usage: stress_game_files.py [--binary build/release/turnconv]
 [--runs 24] [--kills 300] [--races 400]. Needs Python 3 and, for the
@@ -253,6 +255,45 @@ def rename_race(binary, base, work, count):
     return ok
 
 
+def two_games(binary, base, work, count):
+    """Two games of one race and turn, in one folder, converted at once:
+    both want the target Zorgo042.rep."""
+    other = base.replace(b"Trevalor Bench Turn", b"Trevalor Other Turn", 1)
+    maps = {}
+    for game, report in ((b"Bench", base), (b"Other", other)):
+        folder = os.path.join(work, "two-" + game.decode())
+        os.makedirs(folder)
+        with open(os.path.join(folder, "r.rep"), "wb") as f:
+            f.write(report)
+        assert run(binary, folder, ["-q", "r.rep", "x.rep"], b"1000\n").returncode == 0
+        # Without its last planet: the run changes the map at start-up.
+        maps[game] = read(folder, game.decode() + ".map")[:-RECORD]
+    one = untouched = 0
+    for k in range(count):
+        folder = os.path.join(work, "two-%d" % k)
+        os.makedirs(folder)
+        for name, data in (("b.rep", base), ("o.rep", other), ("Bench.map", maps[b"Bench"]),
+                           ("Other.map", maps[b"Other"])):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        procs = [subprocess.Popen([binary, "-q", name], cwd=folder, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                 for name in ("b.rep", "o.rep")]
+        statuses = [p.wait() for p in procs]
+        target = read(folder, "Zorgo042.rep") or b""
+        if sorted(statuses) == [0, 1] and target.count(b"Report for Nebrix") == 1:
+            one += 1
+            loser = "Other" if statuses[0] == 0 else "Bench"
+            if (read(folder, loser + ".map") == maps[loser.encode()] and
+                    read(folder, loser + ".map.bak") is None):
+                untouched += 1
+    ok = one == count and untouched == count
+    print("two games: %d times two games of one race and turn at once; one converted and one "
+          "refused %d/%d, the refused one's map and backup untouched %d/%d -> %s" % (
+              count, one, count, untouched, count, "held" if ok else "BROKEN"))
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary",
@@ -266,7 +307,8 @@ def main():
     try:
         base = make_base(work)
         results = [concurrent(binary, base, work, args.runs), kills(binary, base, work, args.kills),
-                   faults(binary, base, work), rename_race(binary, base, work, args.races)]
+                   faults(binary, base, work), rename_race(binary, base, work, args.races),
+                   two_games(binary, base, work, 20)]
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0 if all(results) else 1
