@@ -97,10 +97,14 @@ class PosixLock : public FileLock {
   }
   // Removed while it is held: a run that waits for it finds, once it has
   // it, that the name leads to no file now, and takes a new one.
-  // Only a lock file that holds nothing: one a run made for itself.
+  // Only a lock file that holds nothing (one a run made for itself), and
+  // only while the name still leads to it.
   void RemoveWithLock() override {
     struct stat held {};
-    if (::fstat(fd_, &held) == 0 && held.st_size == 0) ::unlink(name_.c_str());
+    struct stat named {};
+    if (::fstat(fd_, &held) == 0 && held.st_size == 0 && ::lstat(name_.c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlink(name_.c_str());
   }
 
  private:
