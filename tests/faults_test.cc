@@ -139,16 +139,16 @@ TEST(FaultsTest, AFullDiskKeepsTheGoodConvertedReport) {
 }
 
 TEST(FaultsTest, WorkingDirectoryThatCannotBeWritten) {
-  // The map file is a link into a directory that does not exist: its lock
-  // cannot be made there, and the run stops before it asks anything.
+  // The map file is a link into a directory that does not exist: no map
+  // is made through it, and the run stops before it asks anything.
   {
     ScratchDir dir("faults");
     dir.Write("in.rep", Report());
     std::filesystem::create_symlink("gone/Nova9.map", dir.path() / "Nova9.map");
     const auto first = RunBinary(dir, {"in.rep"}, "200\n");
     EXPECT_EQ(first.status, 1);
-    EXPECT_NE(first.console.find("Cannot lock gone/Nova9.map.lock: " + ErrorText(ENOENT) +
-                                 ". The lock file keeps two conversions of Nova9 apart"),
+    EXPECT_NE(first.console.find("The map file Nova9.map is a link to gone/Nova9.map, which does "
+                                 "not exist; no file is made through a link."),
               std::string::npos)
         << first.console;
     EXPECT_EQ(first.console.find("galaxy size"), std::string::npos) << first.console;

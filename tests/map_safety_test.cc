@@ -65,14 +65,18 @@ std::vector<std::string> TemporaryFiles(const MemoryWorkspace& workspace) {
 // it over the old one and then puts the directory on the disk; the backup
 // of the map as the run found it comes before the first of them, once. The
 // target report's own file is made before them, and it is put on the disk
-// and in place the same way at the end.
+// and in place the same way at the end. The target's name is claimed before
+// the game's lock is taken and let go last; the lock file notes the backup
+// before it is replaced, and is emptied when the run is done.
 TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
   const std::string map = FirstMap();
   Later run = LaterRun(map, [](MemoryWorkspace&) {});
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string> expected = {
+      "lock Zorgo012.rep.lock",
       "lock Nova9.map.lock",
       "create Zorgo012.rep.tmp-1",
+      "note Nova9.map.lock",
       "create Nova9.map.bak.tmp-2",
       "write Nova9.map.bak.tmp-2",
       "sync Nova9.map.bak.tmp-2",
@@ -93,7 +97,10 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
       "sync-directory Zorgo012.rep",
       // The sections learnt nothing more: the finish finds those bytes in
       // place and writes nothing.
+      "note Nova9.map.lock",
       "unlock Nova9.map.lock",
+      "remove Zorgo012.rep.lock",
+      "unlock Zorgo012.rep.lock",
   };
   EXPECT_EQ(run.workspace.calls, expected);
   EXPECT_EQ(run.workspace.files["Nova9.map.bak"], map);
@@ -122,7 +129,10 @@ TEST(MapSafetyTest, AMapChangedAfterStartUpIsWrittenAgainAtTheFinish) {
       "close Nova9.map.tmp-4",
       "rename Nova9.map.tmp-4 Nova9.map",
       "sync-directory Nova9.map",
+      "note Nova9.map.lock",
       "unlock Nova9.map.lock",
+      "remove Zorgo012.rep.lock",
+      "unlock Zorgo012.rep.lock",
   };
   EXPECT_EQ(finish, expected);
   EXPECT_EQ(run.workspace.files["Nova9.map.bak"], map);
@@ -166,7 +176,11 @@ TEST(MapSafetyTest, AFailureAtAnyStepLeavesTheMapAsItWas) {
     EXPECT_EQ(run.workspace.files.count("Nova9.map.bak"), c.backup_replaced ? 1u : 0u);
     EXPECT_FALSE(run.workspace.files.count("Zorgo012.rep"));
     EXPECT_EQ(TemporaryFiles(run.workspace), std::vector<std::string>{});
-    EXPECT_EQ(run.workspace.calls.back(), "unlock Nova9.map.lock");
+    const std::vector<std::string> end = {"unlock Nova9.map.lock", "remove Zorgo012.rep.lock",
+                                          "unlock Zorgo012.rep.lock"};
+    ASSERT_GE(run.workspace.calls.size(), end.size());
+    EXPECT_EQ(std::vector<std::string>(run.workspace.calls.end() - 3, run.workspace.calls.end()),
+              end);
   }
 }
 
@@ -180,9 +194,9 @@ TEST(MapSafetyTest, ASecondConversionWaitsAndSaysSoOnce) {
              "Report's header"});
   EXPECT_EQ(run.console.substr(0, says.size()), says);
   EXPECT_EQ(run.console.find("Waiting", says.size()), std::string::npos);
-  ASSERT_GE(run.workspace.calls.size(), 2u);
-  EXPECT_EQ(run.workspace.calls[0], "wait Nova9.map.lock");
-  EXPECT_EQ(run.workspace.calls[1], "lock Nova9.map.lock");
+  ASSERT_GE(run.workspace.calls.size(), 3u);
+  EXPECT_EQ(run.workspace.calls[1], "wait Nova9.map.lock");
+  EXPECT_EQ(run.workspace.calls[2], "lock Nova9.map.lock");
 }
 
 TEST(MapSafetyTest, AQuietRunWaitsWithoutAWordButSaysWhenItCannotLock) {

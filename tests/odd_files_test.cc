@@ -119,7 +119,9 @@ TEST(OddFilesTest, RefusedNamesAndOddFiles) {
        "The target report Nova9.map.bak.tmp-77-1 is a temporary file of the game's map file"},
       {"target is a dangling link to a temporary name",
        [](const ScratchDir& d) { fs::create_symlink("Nova9.map.tmp-9", d.path() / "out.rep"); },
-       {"in.rep", "out.rep"}, "The target report out.rep is a temporary file of the game's map file"},
+       {"in.rep", "out.rep"},
+       "The target report out.rep is a link to Nova9.map.tmp-9, which does not exist; no file is "
+       "made through a link."},
       {"source saved under the map's name",
        [](const ScratchDir& d) { d.Write("Nova9.map", Report()); }, {"Nova9.map"},
        "The source report Nova9.map is the game's map file Nova9.map; give the report another "

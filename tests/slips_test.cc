@@ -275,8 +275,9 @@ TEST(SlipsTest, AMapLargerThanAnyGamesIsNotRead) {
 // (a link made meanwhile) is refused, and the map stays.
 class TargetBecomesTheMap : public MemoryWorkspace {
  public:
-  std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start) override {
-    auto target = MemoryWorkspace::OpenTarget(name, start);
+  std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start,
+                                         const std::string& like) override {
+    auto target = MemoryWorkspace::OpenTarget(name, start, like);
     map_id_ = *Identity("Kestrel4.map");
     return std::make_unique<Relabelled>(std::move(target), map_id_);
   }

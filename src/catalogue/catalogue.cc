@@ -72,6 +72,24 @@ PlanetCatalogue::MapLoad PlanetCatalogue::LoadMap(std::string_view bytes) {
   return MapLoad::kLoaded;
 }
 
+std::optional<std::string> PlanetCatalogue::GalaxySizeFault(std::string_view bytes) {
+  // The record's first real: byte 0 the exponent (bias 129, 0 for zero),
+  // bytes 1 to 5 the fraction below the leading 1, the sign on top.
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int exponent = data[0];
+  if (exponent == 0) return "0";
+  if ((data[5] & 0x80) != 0) return "a negative number";
+  const int whole_bits = exponent - 129;  // the bits before the binary point, less the leading 1
+  if (whole_bits < 0) return "a number below 1";
+  if (whole_bits > 14) return "a number past 32767";
+  std::uint64_t fraction = 0;
+  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | data[i];
+  fraction &= (std::uint64_t{1} << 39) - 1;
+  if ((fraction & ((std::uint64_t{1} << (39 - whole_bits)) - 1)) != 0)
+    return "a number with a fraction";
+  return std::nullopt;
+}
+
 std::string PlanetCatalogue::EncodeMap() const {
   std::string out;
   out.reserve(planets_.size() * kRecordSize);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,10 @@ class PlanetCatalogue {
   /// Loads map file bytes: kNoRecord when they hold no whole record,
   /// kTooManyPlanets (the catalogue left as it was) over 1000 planets.
   MapLoad LoadMap(std::string_view bytes);
+  /// What is wrong with the galaxy size in record 0 of map file bytes that
+  /// hold a whole record ("0", "a negative number", ...); none when it is a
+  /// whole number from 1 to 32767, the only sizes a converter writes.
+  static std::optional<std::string> GalaxySizeFault(std::string_view bytes);
   /// The map file bytes: record 0, then planets 1 to PlanetCount.
   std::string EncodeMap() const;
 

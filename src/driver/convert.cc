@@ -13,6 +13,7 @@
 #include "driver/galaxy_size.h"
 #include "driver/game_history.h"
 #include "driver/report_file.h"
+#include "driver/shared_folder.h"
 #include "sections/report_damage.h"
 #include "sections/run.h"
 #include "sections/sections.h"
@@ -260,6 +261,15 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
                   Output& console, std::istream& input,
                   const ConversionOptions& options) {
   const CommandLine command_line = ParseCommandLine(args);
+  // Not one byte, the banner included, into a file of a game the run
+  // reads: standard output sent after the map (">> Nova9.map").
+  if (command_line.action == CommandLine::Action::kConvert &&
+      (options.console_file || options.error_file) &&
+      ConsoleGoesToAGameFile(command_line.all || command_line.names.empty()
+                                 ? command_line.names
+                                 : std::vector<std::string>{command_line.names[0]},
+                             workspace, console, options))
+    return 1;
   if (!command_line.quiet || command_line.action == CommandLine::Action::kHelp ||
       command_line.action == CommandLine::Action::kVersion) {
     SayLine(console, kBanner);
@@ -374,17 +384,42 @@ bool ReadTheMap(GameFiles& game, std::string* bytes) {
   }
   if (!map) return false;
   *bytes = std::move(*map);
-  return bytes->size() >= PlanetCatalogue::kRecordSize;
+  if (bytes->size() < PlanetCatalogue::kRecordSize) return false;
+  // A map no converter wrote (zeroed, overwritten) would number the
+  // turn's planets after false ones: left as it is.
+  if (const std::optional<std::string> fault = PlanetCatalogue::GalaxySizeFault(*bytes))
+    throw StopRun{201, false,
+                  "The map file " + game.map() + " is damaged: its galaxy size (record 0) is " +
+                      *fault + ", not a whole number from 1 to 32767, the only sizes a "
+                      "converter writes; it was left as it is. Put its backup " + game.backup() +
+                      " in its place where there is one, or remove the map to begin the "
+                      "game's planet numbers anew."};
+  return true;
+}
+
+// A batch converts every report it names before a target may replace one:
+// a target that is a report of the batch is refused, --force or not.
+void RefuseBatchSource(const ReportRequest& request, const std::optional<FileId>& target,
+                       const std::string& name) {
+  if (!target) return;
+  for (const FileId& source : request.batch_sources)
+    if (source == *target)
+      throw Refusal("The target report " + name + " is one of the reports named to convert; "
+                    "give them other names, or convert them in turn one by one. Nothing was "
+                    "written.");
 }
 
 // The target is opened before the map is saved: a run that cannot make its
 // target leaves the map and its backup as they were. The old target stays
 // until the new one is placed over it.
 std::unique_ptr<TargetFile> OpenTargetAndSaveMap(Run& run, GameFiles& game, Workspace& workspace,
-                                                 const std::string& name, bool force) {
+                                                 const std::string& name,
+                                                 const ReportRequest& request) {
+  const bool force = request.force;
   std::unique_ptr<TargetFile> target =
-      workspace.OpenTarget(name, force ? 0 : kConvertedReportStart);
+      workspace.OpenTarget(name, force ? 0 : kConvertedReportStart, game.map());
   RefuseOpenedTarget(*target, game, name, run.header.game_name, force);
+  RefuseBatchSource(request, target->id(), name);
   run.SaveMap();
   return target;
 }
@@ -430,6 +465,7 @@ void PlaceTheTarget(TargetFile& target, const std::string& name, const std::stri
 
 // What one conversion holds while it runs.
 struct Conversion {
+  std::unique_ptr<TargetClaim> claim;  // let go last, once the target is placed
   std::unique_ptr<GameFiles> game;  // outlives the run, which saves through it
   std::unique_ptr<Run> run;
   std::unique_ptr<TargetFile> target;
@@ -461,11 +497,17 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
 
   c->target_name = NameTheTarget(request, run, workspace);
   const std::string& target_name = c->target_name;
+  RefuseUnsafeLinks(workspace, run.MapFileName(), "The map file " + run.MapFileName());
+  RefuseUnsafeLinks(workspace, target_name, "The target report " + target_name);
   c->game = std::make_unique<GameFiles>(workspace, run.header.game_name, run.MapFileName());
   GameFiles& game = *c->game;
   RefuseGameFiles(game, workspace, source_name, target_name);
   if (ConsoleIsAGameFile(game, console, options)) return 1;
   console.Flush();
+  // From the check of the target's name to its placement no other
+  // conversion writes that name.
+  c->claim = TargetClaim::Take(workspace, workspace.FollowLinks(target_name), console, quiet);
+  RefuseBatchSource(request, workspace.Identity(target_name), target_name);
   if (!request.force) RefuseTargetByName(workspace, target_name, run.header.game_name);
 
   // Other conversions of the game wait from here until the run ends, so
@@ -492,7 +534,7 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
     }
   }
 
-  c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request.force);
+  c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request);
   run.target.SetTarget(c->target.get());
   run.source.Rewind();
   RunSections(run);
@@ -501,6 +543,7 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   c->target->Sync();
   PlaceTheTarget(*c->target, target_name, run.header.game_name);
   run.SaveMap();
+  game.FinishRun();
   if (options.galaxy_view != nullptr) options.galaxy_view->TakeCatalogue(run);
   if (!quiet) SayTheEnd(console, run, target_name);
   console.Flush();

@@ -60,6 +60,8 @@ struct ReportRequest {
   /// after the other) to convert, counted from 0; none: the file must hold
   /// one.
   std::optional<std::size_t> part;
+  /// The files a batch converts (--all): none of them is ever a target.
+  std::vector<FileId> batch_sources;
 };
 
 /// Converts one report (the banner is the caller's) and gives the exit

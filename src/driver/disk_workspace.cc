@@ -72,7 +72,7 @@ bool ReadAll(int fd, std::size_t expected, std::size_t limit, std::string* conte
 
 std::optional<std::string> DiskWorkspace::ReadFile(const std::string& name, std::size_t limit) {
   std::int64_t size = 0;
-  const int fd = system_files::OpenRegular(name, &size);
+  const int fd = system_files::OpenRegular(name, &size, nullptr, false);
   if (fd < 0) return std::nullopt;
   if (static_cast<std::uint64_t>(size) > limit) {
     system_files::Close(fd);
@@ -88,9 +88,9 @@ std::optional<std::string> DiskWorkspace::ReadFile(const std::string& name, std:
 }
 
 std::optional<std::string> DiskWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                                    std::optional<FileId>* id) {
+                                                    std::optional<FileId>* id, bool follow) {
   std::int64_t file_size = 0;
-  const int fd = system_files::OpenRegular(name, &file_size, id);
+  const int fd = system_files::OpenRegular(name, &file_size, id, follow);
   if (fd < 0) return std::nullopt;
   std::string contents(size, '\0');
   std::size_t filled = 0;
@@ -147,6 +147,10 @@ std::string DiskWorkspace::FollowLinks(const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
     if (links == 40) throw IoError("cannot follow the links of " + name, ELOOP);
+    // A link another user planted where others can write is not followed,
+    // here either: the name stays the link's, which every opening then
+    // refuses, so that one planted after the check leads nowhere.
+    if (!MayFollow(path)) break;
     const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
     if (ec) throw IoError("cannot follow the link " + NameOf(path), ec.value());
     path = target.is_absolute() ? target : path.parent_path() / target;

@@ -24,7 +24,11 @@ class DiskWorkspace : public Workspace {
   std::optional<std::string> ReadFile(const std::string& name,
                                       std::size_t limit = SIZE_MAX) override;
   std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
-                                       std::optional<FileId>* id = nullptr) override;
+                                       std::optional<FileId>* id = nullptr,
+                                       bool follow = true) override;
+  std::optional<UntrustedLink> FindUntrustedLink(const std::string& name) override;
+  bool MayWrite(const std::string& name) override;
+  std::vector<std::string> NamesBeginningWith(const std::string& prefix) override;
   /// Maps a regular file into memory where the system can; else reads it,
   /// from the one descriptor it opened, up to kLargestReport.
   std::optional<FileBytes> MapFile(const std::string& name) override;
@@ -49,6 +53,9 @@ class DiskWorkspace : public Workspace {
   static constexpr std::size_t kLargestReport = std::size_t{256} << 20;
 
  private:
+  /// False for a link that the rule for links in a folder others can
+  /// write does not let the run follow (see FindUntrustedLink).
+  static bool MayFollow(const std::filesystem::path& link, std::string* owner = nullptr);
   /// A name as the system's file functions take it, and back.
   static std::filesystem::path PathOf(const std::string& name);
   static std::string NameOf(const std::filesystem::path& path);
@@ -100,8 +107,9 @@ namespace system_files {
 /// A regular file opened to read, its size in `size` and, where given, the
 /// file in `id`; -1 when it does not exist. Throws IoError for anything
 /// else that cannot be opened or is no regular file. Never waits on a FIFO.
+/// Without `follow`, a link in the name's place is refused (ELOOP).
 int OpenRegular(const std::string& name, std::int64_t* size,
-                std::optional<FileId>* id = nullptr);
+                std::optional<FileId>* id = nullptr, bool follow = true);
 /// The bytes read into `into` (at most `room`), 0 at the end, less than 0
 /// with errno set when the read fails.
 std::int64_t ReadSome(int fd, char* into, std::size_t room);

@@ -1,5 +1,6 @@
 // The disk workspace on POSIX systems: descriptors, fsync, flock. CMake
 // builds this file or disk_workspace_windows.cc, the one of the system.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -67,11 +68,53 @@ FileId IdOf(const struct stat& status) {
 
 class PosixLock : public FileLock {
  public:
-  explicit PosixLock(int fd) : fd_(fd) {}
+  PosixLock(int fd, std::string name, bool writable)
+      : fd_(fd), name_(std::move(name)), writable_(writable) {}
   ~PosixLock() override { ::close(fd_); }  // closing it lets the lock go
+
+  std::string Note() override {
+    std::string note;
+    char piece[512];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, piece, sizeof piece, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw IoError("cannot read " + name_, errno);
+      if (n == 0 || note.size() > 4096) break;
+      note.append(piece, static_cast<std::size_t>(n));
+      at += n;
+    }
+    return note;
+  }
+  bool SetNote(std::string_view note) override {
+    if (!writable_) return false;
+    for (std::size_t done = 0; done < note.size();) {
+      const ssize_t n = ::pwrite(fd_, note.data() + done, note.size() - done,
+                                 static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw IoError("cannot write " + name_, errno);
+      done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(note.size())) != 0)
+      throw IoError("cannot write " + name_, errno);
+    if (::fsync(fd_) != 0) throw IoError("cannot flush " + name_ + " to the disk", errno);
+    return true;
+  }
+  // Removed while it is held: a run that waits for it finds, once it has
+  // it, that the name leads to no file now, and takes a new one.
+  // Only a lock file that holds nothing (one a run made for itself), and
+  // only while the name still leads to it.
+  void RemoveWithLock() override {
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_, &held) == 0 && held.st_size == 0 && ::lstat(name_.c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlink(name_.c_str());
+  }
 
  private:
   int fd_;
+  std::string name_;
+  bool writable_;
 };
 
 std::string DirectoryOf(const std::string& name) {
@@ -84,8 +127,10 @@ std::string DirectoryOf(const std::string& name) {
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id,
+                bool follow) {
+  const int fd =
+      ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     const int error_number = errno;
     if (error_number == ENOENT) return -1;
@@ -175,6 +220,11 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
   struct stat status {};
   const bool have_mode = ::stat(mode_of.c_str(), &status) == 0 && S_ISREG(status.st_mode);
   const mode_t mode = have_mode ? (status.st_mode & 0777) : 0666;
+  // A new file that a run by root makes in a player's folder is the
+  // folder owner's, so that the player's own next run may replace it.
+  struct stat folder {};
+  const bool give_folder_owner =
+      !have_mode && ::geteuid() == 0 && ::stat(DirectoryOf(beside).c_str(), &folder) == 0;
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
     // O_EXCL: a name that exists, a link included, is never opened.
@@ -191,6 +241,8 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
         if (::fchown(fd, status.st_uid, status.st_gid) != 0)
           (void)!::fchown(fd, static_cast<uid_t>(-1), status.st_gid);
         (void)::fchmod(fd, mode);
+      } else if (give_folder_owner) {
+        (void)!::fchown(fd, folder.st_uid, folder.st_gid);
       }
       return std::make_unique<PosixTemporary>(fd, name);
     }
@@ -269,6 +321,7 @@ LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A link in the lock's place is not followed: it could lead anywhere.
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    bool writable = fd >= 0;
     if (fd < 0 && errno == EACCES) {  // another player's lock file: reading is enough
       fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0 && errno == ENOENT) errno = EACCES;  // none, in a folder we may not write
@@ -305,10 +358,98 @@ LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
     struct stat named {};
     if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino)
-      return {LockOutcome::kHeld, std::make_unique<PosixLock>(fd)};
+      return {LockOutcome::kHeld, std::make_unique<PosixLock>(fd, name, writable)};
     ::close(fd);
   }
   throw IoError("cannot lock " + name, EAGAIN);
+}
+
+namespace {
+
+// The user's name from the password file, read as it stands: the program
+// is linked statically, where the C library's own lookup needs shared
+// libraries at run time.
+std::string OwnerName(uid_t uid) {
+  const std::string number = std::to_string(uid);
+  if (std::FILE* passwords = std::fopen("/etc/passwd", "re")) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, passwords) != nullptr) {
+      const std::string_view entry = line;
+      const std::size_t first = entry.find(':');
+      const std::size_t second = entry.find(':', first + 1);
+      const std::size_t third = entry.find(':', second + 1);
+      if (third == std::string_view::npos ||
+          entry.substr(second + 1, third - second - 1) != number)
+        continue;
+      std::fclose(passwords);
+      return std::string(entry.substr(0, first)) + " (user " + number + ")";
+    }
+    std::fclose(passwords);
+  }
+  return "the user " + number;
+}
+
+}  // namespace
+
+bool DiskWorkspace::MayFollow(const std::filesystem::path& link, std::string* owner) {
+  // The rule the kernel's protected links apply to a link it follows: in
+  // a folder that everyone may write and that has the sticky bit, only a
+  // link of the running user's or of the folder's owner is followed.
+  // Here it is applied to every link the run follows to a game's file
+  // itself.
+  struct stat status {};
+  if (::lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+  const std::filesystem::path parent = link.parent_path().empty() ? "." : link.parent_path();
+  struct stat folder {};
+  if (::stat(parent.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0 ||
+      (folder.st_mode & S_IWOTH) == 0 || status.st_uid == ::geteuid() ||
+      status.st_uid == folder.st_uid)
+    return true;
+  if (owner != nullptr) *owner = OwnerName(status.st_uid);
+  return false;
+}
+
+std::optional<UntrustedLink> DiskWorkspace::FindUntrustedLink(const std::string& name) {
+  std::filesystem::path path = PathOf(name);
+  for (int links = 0; links < 40; ++links) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+    std::string owner;
+    if (!MayFollow(path, &owner)) {
+      const std::filesystem::path parent =
+          path.parent_path().empty() ? "." : path.parent_path();
+      return UntrustedLink{NameOf(path), owner, NameOf(parent)};
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
+bool DiskWorkspace::MayWrite(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return true;
+  // Root may write anything: a file without any write permission is still
+  // one its player made read-only.
+  if (::geteuid() == 0) return (status.st_mode & 0222) != 0;
+  return ::access(name.c_str(), W_OK) == 0 || errno != EACCES;
+}
+
+std::vector<std::string> DiskWorkspace::NamesBeginningWith(const std::string& prefix) {
+  const std::size_t slash = prefix.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
+  const std::string start = prefix.substr(folder.size());
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name.size() > start.size() && entry_name.compare(0, start.size(), start) == 0)
+      names.push_back(folder + std::string(entry_name));
+  }
+  ::closedir(listing);
+  return names;
 }
 
 const char* const kFileNameRule = "it holds '/', '\\' or a control character";

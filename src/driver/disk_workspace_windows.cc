@@ -162,18 +162,60 @@ std::optional<FileId> IdOfHandle(HANDLE handle) {
 
 class WindowsLock : public FileLock {
  public:
-  explicit WindowsLock(HANDLE handle) : handle_(handle) {}
-  ~WindowsLock() override { CloseHandle(handle_); }  // closing it lets the lock go
+  WindowsLock(HANDLE handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  ~WindowsLock() override {
+    CloseHandle(handle_);  // closing it lets the lock go
+    // Only once no handle is open: a run that waits for the lock holds
+    // one, without sharing it for deletion, and the removal then fails.
+    if (remove_) DeleteFileW(WideName(name_).c_str());
+  }
+
+  // Read and written through the handle that holds the lock: only the
+  // holder ever touches the note.
+  std::string Note() override {
+    std::string note;
+    LARGE_INTEGER start {};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN))
+      throw IoError("cannot read " + name_, ErrorNumberOf(GetLastError()));
+    char piece[512];
+    DWORD got = 0;
+    while (note.size() <= 4096) {
+      if (!::ReadFile(handle_, piece, sizeof piece, &got, nullptr))
+        throw IoError("cannot read " + name_, ErrorNumberOf(GetLastError()));
+      if (got == 0) break;
+      note.append(piece, got);
+    }
+    return note;
+  }
+  bool SetNote(std::string_view note) override {
+    LARGE_INTEGER start {};
+    DWORD put = 0;
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) ||
+        !::WriteFile(handle_, note.data(), static_cast<DWORD>(note.size()), &put, nullptr) ||
+        put != note.size() || !SetEndOfFile(handle_) || !FlushFileBuffers(handle_))
+      throw IoError("cannot write " + name_, ErrorNumberOf(GetLastError()));
+    return true;
+  }
+  // Only a lock file that holds nothing: one a run made for itself.
+  void RemoveWithLock() override {
+    LARGE_INTEGER size {};
+    remove_ = GetFileSizeEx(handle_, &size) && size.QuadPart == 0;
+  }
 
  private:
   HANDLE handle_;
+  std::string name_;
+  bool remove_ = false;
 };
 
 }  // namespace
 
 namespace system_files {
 
-int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id) {
+// A link in the name's place is followed here: the link rule of folders
+// that others can write has no counterpart on this system (see
+// FindUntrustedLink).
+int OpenRegular(const std::string& name, std::int64_t* size, std::optional<FileId>* id, bool) {
   int fd = -1;
   if (_wsopen_s(&fd, WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                 0) != 0) {
@@ -276,29 +318,21 @@ void DiskWorkspace::RenameNew(const std::string& from, const std::string& to) {
 
 void DiskWorkspace::RenameOver(const std::string& from, const std::string& to,
                                const FileId& expected) {
-  // A file open here cannot be replaced, so the lock is on the target's
-  // name instead: a mutex of the system's named after its full path, which
-  // every conversion that places a report under that name takes.
-  std::error_code ec;
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (wchar_t c : FoldedName(std::filesystem::absolute(PathOf(to), ec).wstring()))
-    hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ULL;
-  static const wchar_t kHex[] = L"0123456789abcdef";
-  std::wstring mutex_name = L"Local\\turnconv-target-";
-  for (int shift = 60; shift >= 0; shift -= 4) mutex_name += kHex[(hash >> shift) & 0xF];
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
-  const bool locked = mutex != nullptr && WaitForSingleObject(mutex, INFINITE) != WAIT_FAILED;
-  int error_number = Identity(to) == std::optional<FileId>(expected) ? 0 : EEXIST;
-  if (error_number == 0) {
-    try {
-      Rename(from, to);
-    } catch (const IoError& error) {
-      error_number = error.error_number();
-    }
+  // The old file is compared and closed before it is replaced: a file that
+  // any handle holds open cannot be moved over here. Two conversions that
+  // want one target name take turns through its claim (TargetClaim), so
+  // the comparison only has to catch a file that another program put there.
+  const HANDLE old = ::CreateFileW(WideName(to).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
+    const int error_number = ErrorNumberOf(GetLastError());
+    throw IoError("cannot replace " + to, error_number == ENOENT ? EEXIST : error_number);
   }
-  if (locked) ReleaseMutex(mutex);
-  if (mutex != nullptr) CloseHandle(mutex);
-  if (error_number != 0) throw IoError("cannot replace " + to, error_number);
+  const bool same = IdOfHandle(old) == expected;
+  CloseHandle(old);
+  if (!same) throw IoError("cannot replace " + to, EEXIST);
+  Rename(from, to);
 }
 
 void DiskWorkspace::SyncDirectory(const std::string&) {
@@ -330,7 +364,37 @@ LockAnswer DiskWorkspace::Lock(const std::string& name, bool wait) {
       return {LockOutcome::kNoLocks, nullptr, ErrorNumberOf(code)};
     throw IoError("cannot lock " + name, ErrorNumberOf(code));
   }
-  return {LockOutcome::kHeld, std::make_unique<WindowsLock>(handle)};
+  return {LockOutcome::kHeld, std::make_unique<WindowsLock>(handle, name)};
+}
+
+// Reparse points have no owner rule of their own here: no folder has the
+// sticky bit's meaning, and who may plant a link is a matter of the
+// folder's access list (only an administrator, or a user in developer
+// mode, may make a symbolic link at all). The rule is not applied.
+std::optional<UntrustedLink> DiskWorkspace::FindUntrustedLink(const std::string&) {
+  return std::nullopt;
+}
+
+bool DiskWorkspace::MayFollow(const std::filesystem::path&, std::string*) { return true; }
+
+bool DiskWorkspace::MayWrite(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(WideName(name).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+std::vector<std::string> DiskWorkspace::NamesBeginningWith(const std::string& prefix) {
+  const std::size_t slash = prefix.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : prefix.substr(0, slash + 1);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WideName(prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = Utf8Name(found.cFileName);
+    if (name.size() > prefix.size() - folder.size()) names.push_back(folder + name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
 }
 
 void OpenClosedStandardStreams() {}

@@ -14,6 +14,7 @@
 #include "driver/game_files.h"
 #include "driver/game_history.h"
 #include "driver/report_file.h"
+#include "driver/shared_folder.h"
 #include "sections/target_header.h"
 #include "text/numbers.h"
 
@@ -71,7 +72,8 @@ std::string TurnOf(const FoundReport& report) {
 
 // The report's file, and which of its reports where it holds several.
 std::string NameOf(const FoundReport& report) {
-  return report.label.empty() ? report.name : report.name + ", " + report.label;
+  const std::string shown = ShownName(report.name);
+  return report.label.empty() ? shown : shown + ", " + report.label;
 }
 
 // Two games of one race in one folder give their reports of one turn one
@@ -80,6 +82,9 @@ std::string NameOf(const FoundReport& report) {
 std::string FolderTarget(const FoundReport& report, Workspace& workspace) {
   const std::string plain = DefaultTargetName(report.header);
   if (plain.empty()) return "";  // the conversion refuses the race name
+  // A link another user planted is not read through: the conversion
+  // refuses it.
+  if (workspace.FindUntrustedLink(plain)) return "";
   std::optional<std::string> start;
   try {
     start = workspace.ReadStart(plain, kConvertedReportStart);
@@ -105,7 +110,7 @@ std::optional<FileBytes> ReadNamedFile(const std::string& name, Workspace& works
     if (error.error_number() == EFBIG) throw;
     error_number = error.error_number();
   }
-  SayLine(console, name + " cannot be read: " + std::strerror(error_number));
+  SayLine(console, ShownName(name) + " cannot be read: " + std::strerror(error_number));
   return std::nullopt;
 }
 
@@ -118,7 +123,7 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
   std::map<std::string, std::vector<FoundReport>> games;
   for (const std::string& name : files) {
     if (workspace.Kind(name) == FileKind::kDirectory) {
-      if (!quiet) SayLine(console, "Passed over " + name + ": a folder");
+      if (!quiet) SayLine(console, "Passed over " + ShownName(name) + ": a folder");
       continue;
     }
     const std::optional<FileBytes> file = ReadNamedFile(name, workspace, console);
@@ -140,19 +145,21 @@ std::map<std::string, std::vector<FoundReport>> GatherReports(
       continue;
     }
     if (found.reports.empty()) {
-      if (!quiet) SayLine(console, "Passed over " + name + ": " + found.what);
+      if (!quiet) SayLine(console, "Passed over " + ShownName(name) + ": " + found.what);
       continue;
     }
     if (!quiet)
       for (const std::string& message : found.passed_over)
-        SayLine(console, "Passed over " + message + " of " + name + ": no Trevalor report");
+        SayLine(console, "Passed over " + message + " of " + ShownName(name) +
+                                  ": no Trevalor report");
     for (std::size_t k = 0; k < found.reports.size(); ++k) {
       const std::string_view bytes = found.reports[k].report.bytes;
       FoundReport report{name, std::nullopt, found.reports[k].label, {}, 0, 0};
       report.fingerprint = Fingerprint(bytes, &report.size);
       if (found.reports.size() > 1) report.part = k;
       if (!ReadReportHeader(bytes, &report.header)) {
-        if (!quiet) SayLine(console, "Passed over " + name + ": " + WhatFileIs(name, bytes));
+        if (!quiet)
+          SayLine(console, "Passed over " + ShownName(name) + ": " + WhatFileIs(name, bytes));
         continue;
       }
       games[report.header.game_name].push_back(std::move(report));
@@ -223,6 +230,12 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
   std::map<std::string, std::vector<FoundReport>> games =
       GatherReports(files, quiet, force, workspace, console, &failed);
 
+  // No target of the batch is one of its reports.
+  std::vector<FileId> sources;
+  for (const auto& [game, reports] : games)
+    for (const FoundReport& report : reports)
+      if (const std::optional<FileId> id = workspace.Identity(report.name)) sources.push_back(*id);
+
   // Not one line into a game's own files, whatever comes next.
   for (const auto& [game, reports] : games) {
     try {
@@ -252,6 +265,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
       request.target_name = FolderTarget(report, workspace);
       request.quiet = quiet;
       request.force = force;
+      request.batch_sources = sources;
       if (ConvertReport(request, workspace, console, input, options) == 0) continue;
       failed = true;
       std::string left;

@@ -8,6 +8,24 @@
 
 namespace turnconv {
 
+namespace {
+
+// The lock file's note, written before the backup is replaced and emptied
+// when the run converted to its end: a run that finds it, and the backup
+// with just those bytes, knows that the run before it was cut off after
+// it had saved the backup, and that the map may be that run's work half
+// done. One line, "backup <size> <FNV-1a of its bytes in hex>".
+std::string NoteFor(std::string_view map) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : map) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+  return "backup " + std::to_string(map.size()) + " " + hex + "\n";
+}
+
+}  // namespace
+
 GameFiles::GameFiles(Workspace& workspace, std::string game_name, const std::string& map_name)
     : workspace_(workspace),
       game_name_(std::move(game_name)),
@@ -57,6 +75,19 @@ void GameFiles::Lock(Output& console, bool quiet) {
                   std::to_string(error_number) + "); converting without the lock, so no other "
                   "conversion of " + game_name_ + " may run meanwhile\r\n");
   }
+  if (!held_) return;
+  // No other run of the game works while the lock is held: a temporary
+  // file of the map or its backup is one a run that was killed left.
+  for (const std::string* file : {&map_, &backup_})
+    for (const std::string& left : workspace_.NamesBeginningWith(*file + ".tmp-"))
+      workspace_.Remove(left);
+  try {
+    note_ = held_->Note();
+  } catch (const IoError& error) {
+    const int error_number = error.error_number();
+    throw Refusal("Cannot read the lock file " + lock_ + ": " + std::strerror(error_number) +
+                  " (error " + std::to_string(error_number) + "). Nothing was written.");
+  }
 }
 
 LockAnswer GameFiles::AskForTheLock(bool wait) {
@@ -90,8 +121,28 @@ std::optional<std::string> GameFiles::ReadMap() {
   constexpr std::size_t kLargestMap =
       (PlanetCatalogue::kMaxPlanets + 2) * PlanetCatalogue::kRecordSize - 1;
   std::optional<std::string> contents = workspace_.ReadFile(map_, kLargestMap);
-  if (contents) map_before_ = *contents;
+  if (!contents) return contents;
+  if (!workspace_.MayWrite(map_))
+    throw Refusal("The map file " + given_map_ + " is read-only: the run replaces it with this "
+                  "turn's planets. Allow writing it (chmod u+w " + given_map_ +
+                  ") and convert again. Nothing was written.");
+  if (!note_.empty()) {
+    std::optional<std::string> backup;
+    try {
+      backup = workspace_.ReadFile(backup_, kLargestMap);
+    } catch (const IoError&) {
+      // No backup to keep: this run writes a new one.
+    }
+    backup_kept_ = backup && note_ == NoteFor(*backup);
+  }
+  map_before_ = *contents;
   return contents;
+}
+
+void GameFiles::FinishRun() {
+  if (held_ && (noted_ || !note_.empty())) held_->SetNote({});
+  noted_ = false;
+  note_.clear();
 }
 
 void GameFiles::SaveMap(std::string_view contents) {
@@ -104,7 +155,12 @@ void GameFiles::SaveMap(std::string_view contents) {
   // backup keeps the turn before, the one step of undo.
   if (map_before_ && *map_before_ == contents) return;
   if (map_before_) {
-    workspace_.ReplaceFile(backup_, *map_before_, map_);
+    // The map an interrupted run left is no turn to undo to: the backup
+    // holds the one from before that run.
+    if (!backup_kept_) {
+      if (held_) noted_ = held_->SetNote(NoteFor(*map_before_)) || noted_;
+      workspace_.ReplaceFile(backup_, *map_before_, map_);
+    }
     map_before_.reset();
   }
   map_written_.reset();  // a replacement that fails leaves the file's bytes in doubt

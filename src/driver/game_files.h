@@ -45,9 +45,14 @@ class GameFiles : public MapStore {
   std::optional<std::string> ReadMap();
   /// Replaces the map file with `contents`. The first time the contents
   /// differ from the map as the run read it, that map becomes the backup
-  /// first. Contents the file already holds (as read, or as this run wrote
-  /// them) are not written again.
+  /// first, unless a run before this one was cut off after it had saved
+  /// the backup: the backup then holds the map from before that run, and
+  /// the map may be that run's work half done. Contents the file already
+  /// holds (as read, or as this run wrote them) are not written again.
   void SaveMap(std::string_view contents) override;
+  /// The run converted to its end: the next run takes the map as this one
+  /// left it for the turn to keep in the backup.
+  void FinishRun();
 
  private:
   /// True when both names lead to one place.
@@ -67,6 +72,9 @@ class GameFiles : public MapStore {
   std::unique_ptr<FileLock> held_;
   std::optional<std::string> map_before_;  // until the backup is written
   std::optional<std::string> map_written_;  // the last contents this run put in place
+  std::string note_;          // what the lock file said when the lock was had
+  bool backup_kept_ = false;  // the backup is from before an interrupted run
+  bool noted_ = false;        // this run wrote a note
 };
 
 }  // namespace turnconv

@@ -167,6 +167,16 @@ class MemoryLock : public FileLock {
   MemoryLock(MemoryWorkspace& workspace, std::string name)
       : workspace_(workspace), name_(std::move(name)) {}
   ~MemoryLock() override { workspace_.calls.push_back("unlock " + name_); }
+  std::string Note() override { return workspace_.lock_notes[name_]; }
+  bool SetNote(std::string_view note) override {
+    workspace_.Record("note " + name_, "cannot write " + name_);
+    workspace_.lock_notes[name_] = std::string(note);
+    return true;
+  }
+  void RemoveWithLock() override {
+    workspace_.calls.push_back("remove " + name_);
+    workspace_.lock_notes.erase(name_);
+  }
 
  private:
   MemoryWorkspace& workspace_;
@@ -175,7 +185,8 @@ class MemoryLock : public FileLock {
 
 }  // namespace
 
-std::unique_ptr<TargetFile> Workspace::OpenTarget(const std::string& name, std::size_t start) {
+std::unique_ptr<TargetFile> Workspace::OpenTarget(const std::string& name, std::size_t start,
+                                                  const std::string& like) {
   // The target is written beside the file its name leads to and renamed
   // over it: a link is kept, and replaced is what it leads to, as the map's.
   const std::string place = FollowLinks(name);
@@ -183,9 +194,10 @@ std::unique_ptr<TargetFile> Workspace::OpenTarget(const std::string& name, std::
   std::optional<std::string> old_start;
   std::unique_ptr<TemporaryFile> temporary;
   try {
-    // At least a byte, to know whether the file held any.
-    old_start = ReadStart(place, start > 0 ? start : 1, &old_id);
-    temporary = CreateTemporary(place, place);
+    // At least a byte, to know whether the file held any. The links were
+    // followed once, and checked: one swapped in since is not followed.
+    old_start = ReadStart(place, start > 0 ? start : 1, &old_id, false);
+    temporary = CreateTemporary(place, old_start || like.empty() ? place : like);
   } catch (const IoError& error) {
     throw IoError("cannot create " + name, error.error_number());
   }
@@ -210,8 +222,22 @@ std::optional<std::string> MemoryWorkspace::ReadFile(const std::string& name, st
   return it->second;
 }
 
+std::optional<UntrustedLink> MemoryWorkspace::FindUntrustedLink(const std::string& name) {
+  const auto it = untrusted_links.find(name);
+  if (it == untrusted_links.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> MemoryWorkspace::NamesBeginningWith(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (auto it = files.lower_bound(prefix);
+       it != files.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    if (it->first.size() > prefix.size()) names.push_back(it->first);
+  return names;
+}
+
 std::optional<std::string> MemoryWorkspace::ReadStart(const std::string& name, std::size_t size,
-                                                      std::optional<FileId>* id) {
+                                                      std::optional<FileId>* id, bool) {
   auto it = files.find(name);
   if (it != files.end()) {
     if (id != nullptr) *id = Identity(name);

@@ -37,6 +37,26 @@ struct FileBytes {
 class FileLock {
  public:
   virtual ~FileLock() = default;
+  /// The bytes the lock file holds: the note a run of the game left for the
+  /// next one. Throws IoError.
+  virtual std::string Note() { return {}; }
+  /// Replaces the note and puts it on the disk; false, writing nothing,
+  /// where the lock file may only be read (another player's). Throws
+  /// IoError.
+  virtual bool SetNote(std::string_view) { return false; }
+  /// The lock file goes when the lock does, so that a lock taken for one
+  /// run only leaves nothing behind; another run waiting for it takes the
+  /// next one.
+  virtual void RemoveWithLock() {}
+};
+
+/// A link that the system's rule for links in a folder others can write
+/// would not follow: a link there is followed only when the running user,
+/// or the folder's owner, made it.
+struct UntrustedLink {
+  std::string link;   // the link's name, as reached from the name given
+  std::string owner;  // who made it: the user's name, or the number
+  std::string folder;
 };
 
 /// What asking for a lock gives when it does not fail: the lock, or none
@@ -116,14 +136,18 @@ class Workspace {
   virtual ~Workspace() = default;
   /// Reads a whole file; none when it does not exist. A file of more than
   /// `limit` bytes is not read: IoError with EFBIG, the system's own
-  /// number for a file too large.
+  /// number for a file too large. A link in the name's place is not
+  /// followed (ELOOP) where the system can tell: the name given is the
+  /// file the links were checked to lead to.
   virtual std::optional<std::string> ReadFile(const std::string& name,
                                               std::size_t limit = SIZE_MAX) = 0;
   /// Up to `size` of the first bytes of a regular file, and in `id` (where
   /// given) the file they were read from; none when it does not exist,
-  /// IoError for anything else that exists.
+  /// IoError for anything else that exists. Without `follow`, a link in
+  /// the name's place is refused (ELOOP) where the system can tell.
   virtual std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
-                                               std::optional<FileId>* id = nullptr) = 0;
+                                               std::optional<FileId>* id = nullptr,
+                                               bool follow = true) = 0;
   /// As ReadFile, but a workspace may hand out the file's bytes without
   /// copying them (a report is megabytes), and it opens the file once, so
   /// a pipe gives all it holds. The bytes must not change while they are
@@ -132,9 +156,22 @@ class Workspace {
   /// A target report to be written under `name`, a regular file or none,
   /// its links followed: takes note of the file it leads to and of up to
   /// `start` of that file's first bytes, and makes the temporary file the
-  /// new bytes go to, with the old file's permissions. Throws IoError, also
-  /// when the old file cannot be read.
-  virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start);
+  /// new bytes go to, with the old file's permissions (where there is none,
+  /// those of `like`, the game's map, or the folder's owner). Throws
+  /// IoError, also when the old file cannot be read.
+  virtual std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start,
+                                                 const std::string& like = {});
+  /// The first link on the way from `name` to its file that the link rule
+  /// for folders others can write refuses; none when there is none.
+  virtual std::optional<UntrustedLink> FindUntrustedLink(const std::string&) {
+    return std::nullopt;
+  }
+  /// False when the file `name` is there and the running user may not write
+  /// it (a map its player made read-only).
+  virtual bool MayWrite(const std::string&) { return true; }
+  /// The names of the files in the folder of `prefix` whose names begin as
+  /// its last part does, with that folder before them as in `prefix`.
+  virtual std::vector<std::string> NamesBeginningWith(const std::string& prefix) = 0;
   /// The file `name` leads to, links followed; none when it is missing.
   virtual std::optional<FileId> Identity(const std::string& name) = 0;
   /// True when both names lead to one existing file.
@@ -204,6 +241,12 @@ class MemoryWorkspace : public Workspace {
   /// Lock files that cannot be opened, with the error each gives (EISDIR
   /// for a directory, EACCES in a folder that cannot be written).
   std::map<std::string, int> failing_locks;
+  /// What each lock file holds: the note a run left in it.
+  std::map<std::string, std::string> lock_notes;
+  /// Files the run may not write.
+  std::set<std::string> read_only;
+  /// Names that are links others made in a folder others can write.
+  std::map<std::string, UntrustedLink> untrusted_links;
   /// Every call that changes a file, puts one on the disk or locks, in
   /// order: "create <name>", "write <name>", "sync <name>", "close <name>",
   /// "rename <from> <to>", "sync-directory <name>", "remove <name>",
@@ -217,7 +260,11 @@ class MemoryWorkspace : public Workspace {
   std::optional<std::string> ReadFile(const std::string& name,
                                       std::size_t limit = SIZE_MAX) override;
   std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
-                                       std::optional<FileId>* id = nullptr) override;
+                                       std::optional<FileId>* id = nullptr,
+                                       bool follow = true) override;
+  std::optional<UntrustedLink> FindUntrustedLink(const std::string& name) override;
+  bool MayWrite(const std::string& name) override { return read_only.count(name) == 0; }
+  std::vector<std::string> NamesBeginningWith(const std::string& prefix) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   FileKind Kind(const std::string& name) override;
