@@ -1,7 +1,6 @@
 #include "driver/game_history.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "base/stop.h"
 #include "catalogue/catalogue.h"
@@ -15,13 +14,30 @@ namespace {
 // a map of the game may already number.
 constexpr int kLastStartingTurn = 1;
 
+// The folder of a name as the player wrote it ("game" of "game/turn24.rep"),
+// and the name of `file` in it; empty for a name in this folder. Kept as
+// written, not rebuilt as a path: the console repeats the player's words.
+std::string FolderOf(const std::string& name) {
+#ifdef _WIN32
+  const std::size_t slash = name.find_last_of("/\\");
+#else
+  const std::size_t slash = name.rfind('/');
+#endif
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? name.substr(0, 1) : name.substr(0, slash);
+}
+
+std::string InFolder(const std::string& folder, const std::string& file) {
+  return folder.ends_with('/') || folder.ends_with('\\') ? folder + file : folder + "/" + file;
+}
+
 // The game's map file in the report's own folder, when that is another
 // folder than this one: the player most likely started in the wrong one.
 std::optional<std::string> MapBesideReport(Workspace& workspace, const std::string& source_name,
                                            const GameFiles& game, const std::string& map_name) {
-  const std::filesystem::path folder = std::filesystem::path(source_name).parent_path();
+  const std::string folder = FolderOf(source_name);
   if (folder.empty()) return std::nullopt;
-  const std::string there = (folder / map_name).string();
+  const std::string there = InFolder(folder, map_name);
   if (workspace.Kind(there) != FileKind::kRegular ||
       workspace.Location(there) == workspace.Location(game.map()))
     return std::nullopt;
@@ -87,7 +103,7 @@ void SayFirstRunHere(Workspace& workspace, Output& console, const std::string& s
                      const GameFiles& game, const ReportHeader& header,
                      const std::string& map_name) {
   if (const auto there = MapBesideReport(workspace, source_name, game, map_name)) {
-    const std::string folder = std::filesystem::path(source_name).parent_path().string();
+    const std::string folder = FolderOf(source_name);
     SayLine(console, "The map file " + *there + " of this game lies beside the report: "
                      "converting here starts new planet numbers. Type 0 and run turnconv in " +
                      folder + " to keep them.");
@@ -106,8 +122,7 @@ std::string GalaxySizeStopLine(Workspace& workspace, const std::string& source_n
                                const GameFiles& game, const std::string& map_name) {
   if (const auto there = MapBesideReport(workspace, source_name, game, map_name))
     return "No map file was written here. The planet numbers of this game are in " + *there +
-           ": run turnconv in " +
-           std::filesystem::path(source_name).parent_path().string() + " to go on with them.";
+           ": run turnconv in " + FolderOf(source_name) + " to go on with them.";
   if (workspace.Kind(game.map()) != FileKind::kMissing)
     return "The map file " + map_name + " holds no planet yet and was left as it is; the next "
            "run asks the galaxy size again.";
