@@ -581,7 +581,17 @@
     });
   }
 
-  const gameFiles = (game) => [game + '.map', game + '.map.bak', game + '.map.lock'];
+  // The names of a game's files, as the converter names them.
+  const gameFileNames = new Map();
+  function namesOfGame(game) {
+    if (!gameFileNames.has(game)) {
+      gameFileNames.set(game, withBytes([textToBytes(game)],
+                                        (p, n) => heapJson(_PageGameFileNames(p, n))));
+    }
+    return gameFileNames.get(game);
+  }
+  const mapOf = (game) => namesOfGame(game).map;
+  const gameFiles = (game) => { const n = namesOfGame(game); return [n.map, n.backup, n.lock]; };
 
   // Why a target name cannot be used for a report in this batch, or null.
   function targetProblem(report, name, taken) {
@@ -634,11 +644,11 @@
     withBytes([reportName, report.bytes], _PagePutFile);
     // A report named like its game's map file: the kept map must not take
     // its place, and the run refuses it as the command line does.
-    const namedLikeMap = game !== null && bytesToText(reportName) === game + '.map';
+    const namedLikeMap = game !== null && bytesToText(reportName) === mapOf(game);
     let mapBefore = null;
     if (game !== null && !namedLikeMap && withMap) {
       mapBefore = maps.get(game);
-      if (mapBefore !== null) withBytes([textToBytes(game + '.map'), mapBefore], _PagePutFile);
+      if (mapBefore !== null) withBytes([textToBytes(mapOf(game)), mapBefore], _PagePutFile);
     }
     const status = withBytes([reportName, utf8.encode(target || ''), utf8.encode(reply)],
                              (...args) => _PageConvert(...args, report.force ? 1 : 0,
@@ -658,9 +668,9 @@
       const nameBytes = heapBytes(_PageFileName(i), _PageFileNameSize(i));
       const name = fileNameOf(nameBytes);
       const raw = bytesToText(nameBytes);
-      if (game !== null && !namedLikeMap && raw === game + '.map') {
+      if (game !== null && !namedLikeMap && raw === mapOf(game)) {
         map = heapBytes(_PageFileBytes(i), _PageFileSize(i));
-      } else if (name !== report.name && !(game !== null && raw.startsWith(game + '.map'))) {
+      } else if (name !== report.name && !(game !== null && raw.startsWith(mapOf(game)))) {
         // (The map's backup and lock stay behind: the page keeps the map itself.)
         produced.push(fileInMemory(name, _PageFileBytes(i), _PageFileSize(i)));
       }
@@ -907,7 +917,7 @@
     for (const game of new Set(plan.filter((p) => p.report.header.found)
                                    .map((p) => p.report.header.game))) {
       const bytes = maps.get(game);
-      if (bytes !== null && usableName(game)) outputs.push({ name: game + '.map', bytes });
+      if (bytes !== null && usableName(game)) outputs.push({ name: mapOf(game), bytes });
     }
     showMaps();
     let drawn = 0;

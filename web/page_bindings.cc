@@ -13,6 +13,7 @@
 
 #include "base/stop.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/game_file_names.h"
 #include "driver/convert.h"
 #include "driver/report_file.h"
 #include "driver/workspace.h"
@@ -154,6 +155,21 @@ EMSCRIPTEN_KEEPALIVE const char* PageReadHeader(const char* bytes, int size) {
     AppendHeaderJson(header, &s.header);
     s.header += "}";
   }
+  return s.header.c_str();
+}
+
+/// The names of a game's files as the converter names them (game of
+/// `game_size` bytes): JSON {"map":...,"backup":...,"lock":...}.
+EMSCRIPTEN_KEEPALIVE const char* PageGameFileNames(const char* game, int game_size) {
+  Session& s = TheSession();
+  const std::string map = turnconv::MapFileNameOf(std::string_view(game, static_cast<std::size_t>(game_size)));
+  s.header = "{\"map\":";
+  AppendJsonText(map, &s.header);
+  s.header += ",\"backup\":";
+  AppendJsonText(turnconv::BackupNameOf(map), &s.header);
+  s.header += ",\"lock\":";
+  AppendJsonText(turnconv::LockNameOf(map), &s.header);
+  s.header += "}";
   return s.header.c_str();
 }
 

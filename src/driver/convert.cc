@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "driver/command_line.h"
 #include "driver/galaxy_size.h"
 #include "driver/game_history.h"
@@ -121,7 +122,8 @@ std::optional<std::string> TargetRefusal(std::string_view start, const std::stri
            header.game_name + ", turn " + IntToText(header.turn_number) +
            "), not a converted one. To convert several reports, name them all after --all "
            "(turnconv --all *.rep). Nothing was written.";
-  if (target_name.ends_with(".map") || target_name.ends_with(".map.bak"))
+  const std::optional<std::string> game_file = DescribeGameFileName(target_name);
+  if (game_file == "a map file" || game_file == "the backup of a map file")
     return "The target " + target_name + " is a map file, not a converted report; give "
            "another target name. Nothing was written.";
   return "The target " + target_name + " is a file that is no converted report; give another "

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "driver/disk_workspace.h"
 
 namespace turnconv {
@@ -228,7 +229,7 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
     // O_EXCL: a name that exists, a link included, is never opened.
-    const std::string name = beside + ".tmp-" + std::to_string(::getpid()) + "-" +
+    const std::string name = TemporaryPrefixOf(beside) + std::to_string(::getpid()) + "-" +
                              std::to_string(++counter);
     const int fd =
         ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "driver/disk_workspace.h"
 #include "driver/windows_names.h"
 
@@ -281,7 +282,7 @@ std::unique_ptr<TemporaryFile> DiskWorkspace::CreateTemporary(const std::string&
   (void)mode_of;
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
-    const std::string name = beside + ".tmp-" + std::to_string(_getpid()) + "-" +
+    const std::string name = TemporaryPrefixOf(beside) + std::to_string(_getpid()) + "-" +
                              std::to_string(++counter);
     int fd = -1;
     const int failed = _wsopen_s(&fd, WideName(name).c_str(),

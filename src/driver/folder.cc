@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "driver/convert.h"
 #include "driver/game_files.h"
 #include "driver/game_history.h"
@@ -57,10 +58,7 @@ std::uint64_t Fingerprint(std::string_view bytes, std::size_t* length) {
 
 std::string WhatFileIs(const std::string& name, std::string_view bytes) {
   if (const auto game = ConvertedReportGame(bytes)) return "a converted report of " + *game;
-  if (name.ends_with(".map")) return "a map file";
-  if (name.ends_with(".map.bak")) return "the backup of a map file";
-  if (name.ends_with(".map.lock")) return "the lock file of a map file";
-  if (name.find(".map.tmp-") != std::string::npos) return "a temporary file of a map file";
+  if (const std::optional<std::string> what = DescribeGameFileName(name)) return *what;
   return "not a Trevalor report";
 }
 
@@ -204,7 +202,7 @@ bool OneReportEachTurn(std::map<std::string, std::vector<FoundReport>>* games, b
 void PassOverConverted(std::map<std::string, std::vector<FoundReport>>* games, bool quiet,
                        Workspace& workspace, Output& console) {
   for (auto& [game, reports] : *games) {
-    if (!MapHoldsPlanetNumbers(workspace, game + ".map")) continue;
+    if (!MapHoldsPlanetNumbers(workspace, MapFileNameOf(game))) continue;
     const std::vector<ConvertedReportFile> here = FindConvertedReports(workspace, game);
     std::erase_if(reports, [&](const FoundReport& report) {
       const std::optional<std::string> converted = ConvertedAs(here, report.header);
@@ -239,7 +237,7 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
   // Not one line into a game's own files, whatever comes next.
   for (const auto& [game, reports] : games) {
     try {
-      GameFiles game_files(workspace, game, game + ".map");
+      GameFiles game_files(workspace, game, MapFileNameOf(game));
       if (ConsoleIsAGameFile(game_files, console, options)) return 1;
     } catch (const IoError&) {
       // Links that loop: the game's own conversion says so.

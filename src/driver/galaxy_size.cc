@@ -1,10 +1,10 @@
 #include "driver/galaxy_size.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "catalogue/catalogue.h"
 #include "driver/game_files.h"
 #include "sections/run.h"
@@ -49,9 +49,8 @@ void Mend(const std::string& size_text, const std::string& map_name, bool quiet,
   if (size < 1)
     throw Refusal("The galaxy size must be a whole number from 1 to 32767, not \"" + size_text +
                   "\"." + kNothingWritten);
-  const std::filesystem::path path(map_name);
-  const std::string file_name = path.filename().string();
-  if (!file_name.ends_with(".map") || file_name.size() == 4)
+  const std::optional<std::string> game_name = GameOfMapFileName(map_name);
+  if (!game_name)
     throw Refusal("Give the game's map file, <gamename>.map, after the size: " + map_name +
                   " is none." + kNothingWritten);
   switch (workspace.Kind(map_name)) {
@@ -65,7 +64,7 @@ void Mend(const std::string& size_text, const std::string& map_name, bool quiet,
     case FileKind::kRegular:
       break;
   }
-  GameFiles game(workspace, file_name.substr(0, file_name.size() - 4), map_name);
+  GameFiles game(workspace, *game_name, map_name);
   if (ConsoleIsAGameFile(game, console, options)) {
     *status = 1;
     return;

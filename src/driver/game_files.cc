@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "catalogue/catalogue.h"
 
 namespace turnconv {
@@ -31,10 +32,10 @@ GameFiles::GameFiles(Workspace& workspace, std::string game_name, const std::str
       game_name_(std::move(game_name)),
       given_map_(map_name),
       map_(workspace.FollowLinks(map_name)),
-      lock_(map_ + ".lock"),
-      backup_(map_ + ".bak"),
-      temporary_prefix_(workspace.Location(map_ + ".tmp")),
-      backup_temporary_prefix_(workspace.Location(backup_ + ".tmp")) {}
+      lock_(LockNameOf(map_)),
+      backup_(BackupNameOf(map_)),
+      temporary_prefix_(workspace.Location(TemporaryPrefixOf(map_))),
+      backup_temporary_prefix_(workspace.Location(TemporaryPrefixOf(backup_))) {}
 
 bool GameFiles::Same(const std::string& a, const std::string& b) {
   return workspace_.SameFile(a, b) || workspace_.Location(a) == workspace_.Location(b);
@@ -79,7 +80,7 @@ void GameFiles::Lock(Output& console, bool quiet) {
   // No other run of the game works while the lock is held: a temporary
   // file of the map or its backup is one a run that was killed left.
   for (const std::string* file : {&map_, &backup_})
-    for (const std::string& left : workspace_.NamesBeginningWith(*file + ".tmp-"))
+    for (const std::string& left : workspace_.NamesBeginningWith(TemporaryPrefixOf(*file)))
       workspace_.Remove(left);
   try {
     note_ = held_->Note();

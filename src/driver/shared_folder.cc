@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 #include "driver/game_files.h"
 #include "driver/report_file.h"
 
@@ -27,7 +28,7 @@ void RefuseUnsafeLinks(Workspace& workspace, const std::string& name, const std:
 
 std::unique_ptr<TargetClaim> TargetClaim::Take(Workspace& workspace, const std::string& place,
                                                Output& console, bool quiet) {
-  const std::string name = place + ".lock";
+  const std::string name = LockNameOf(place);
   LockAnswer answer;
   try {
     answer = workspace.Lock(name, false);
@@ -43,7 +44,7 @@ std::unique_ptr<TargetClaim> TargetClaim::Take(Workspace& workspace, const std::
   }
   if (answer.outcome != LockOutcome::kHeld) return nullptr;
   auto claim = std::make_unique<TargetClaim>(std::move(answer.lock));
-  for (const std::string& left : workspace.NamesBeginningWith(place + ".tmp-"))
+  for (const std::string& left : workspace.NamesBeginningWith(TemporaryPrefixOf(place)))
     workspace.Remove(left);
   return claim;
 }
@@ -84,7 +85,7 @@ bool ConsoleGoesToAGameFile(const std::vector<std::string>& names, Workspace& wo
     for (const std::string& game : GamesOfReports(name, workspace)) games.insert(game);
   for (const std::string& game : games) {
     try {
-      GameFiles files(workspace, game, game + ".map");
+      GameFiles files(workspace, game, MapFileNameOf(game));
       if (ConsoleIsAGameFile(files, console, options)) return true;
     } catch (const IoError&) {
       // Links that loop: the game's own conversion says so.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/stop.h"
+#include "catalogue/game_file_names.h"
 
 namespace turnconv {
 
@@ -264,7 +265,7 @@ FileKind MemoryWorkspace::Kind(const std::string& name) {
 
 std::unique_ptr<TemporaryFile> MemoryWorkspace::CreateTemporary(const std::string& beside,
                                                                 const std::string&) {
-  std::string name = beside + ".tmp-" + std::to_string(++temporaries_);
+  std::string name = TemporaryPrefixOf(beside) + std::to_string(++temporaries_);
   Record("create " + name, "cannot create " + name);
   files[name];
   return std::make_unique<MemoryTemporary>(*this, std::move(name));

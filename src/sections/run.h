@@ -11,6 +11,7 @@
 
 #include "base/output.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/game_file_names.h"
 #include "sections/galaxy_view.h"
 #include "sections/group_rows.h"
 #include "sections/section_context.h"
@@ -61,7 +62,7 @@ class Run {
   /// the input. Flushes the console first, so a prompt is seen.
   bool ReadConsoleLine(std::string* line);
 
-  std::string MapFileName() const { return header.game_name + ".map"; }
+  std::string MapFileName() const { return MapFileNameOf(header.game_name); }
   /// Rewrites the map file with the whole catalogue; nothing before a
   /// store is set.
   void SaveMap();
