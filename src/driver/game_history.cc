@@ -14,30 +14,31 @@ namespace {
 // a map of the game may already number.
 constexpr int kLastStartingTurn = 1;
 
-// The folder of a name as the player wrote it ("game" of "game/turn24.rep"),
-// and the name of `file` in it; empty for a name in this folder. Kept as
-// written, not rebuilt as a path: the console repeats the player's words.
-std::string FolderOf(const std::string& name) {
+// Where the folder part of a name as the player wrote it ends, after its
+// last separator ("game/" of "game/turn24.rep"); 0 for a name in this
+// folder. Kept as written, not rebuilt as a path: the console repeats the
+// player's words, separators included.
+std::size_t FolderEnd(const std::string& name) {
 #ifdef _WIN32
   const std::size_t slash = name.find_last_of("/\\");
 #else
   const std::size_t slash = name.rfind('/');
 #endif
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? name.substr(0, 1) : name.substr(0, slash);
+  return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string InFolder(const std::string& folder, const std::string& file) {
-  return folder.ends_with('/') || folder.ends_with('\\') ? folder + file : folder + "/" + file;
+std::string FolderOf(const std::string& name) {
+  const std::size_t end = FolderEnd(name);
+  return name.substr(0, end > 1 ? end - 1 : end);
 }
 
 // The game's map file in the report's own folder, when that is another
 // folder than this one: the player most likely started in the wrong one.
 std::optional<std::string> MapBesideReport(Workspace& workspace, const std::string& source_name,
                                            const GameFiles& game, const std::string& map_name) {
-  const std::string folder = FolderOf(source_name);
-  if (folder.empty()) return std::nullopt;
-  const std::string there = InFolder(folder, map_name);
+  const std::size_t folder_end = FolderEnd(source_name);
+  if (folder_end == 0) return std::nullopt;
+  const std::string there = source_name.substr(0, folder_end) + map_name;
   if (workspace.Kind(there) != FileKind::kRegular ||
       workspace.Location(there) == workspace.Location(game.map()))
     return std::nullopt;
