@@ -162,7 +162,7 @@ class FullConsole : public Output {
 TEST(CommandLineTest, HelpAndVersionIntoAFullConsoleFail) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
-    MemoryWorkspace workspace;
+    TestWorkspace workspace;
     FullConsole console;
     std::istringstream input;
     EXPECT_THROW(RunConversion({option}, workspace, console, input), IoError);

@@ -78,7 +78,7 @@ TEST(ConvertRowsTest, WithoutATargetTheRowsAreOnlyRead) {
     SCOPED_TRACE(quiet);
     StringOutput console;
     std::istringstream input;
-    MemoryWorkspace workspace;
+    TestWorkspace workspace;
     turnconv::Run run(SourceReport(Tables({3, 2})), console, input);
     run.progress.SetQuiet(quiet);
     EXPECT_EQ(ConvertRows(run.Context(), EchoRows(), '+'), 3u);

@@ -31,7 +31,7 @@ std::string Report(const std::string& more = "") {
 struct Converted {
   int status = 0;
   std::string console;
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
 };
 
 Converted Convert(const std::string& report, const std::string& map, GalaxyView* view) {

@@ -44,7 +44,7 @@ class Section {
   StringOutput console;
   StringOutput target;
   std::istringstream input;
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
   Run run;
 };
 

@@ -31,7 +31,7 @@ std::string FirstMap() {
 struct Later {
   int status = 0;
   std::string console;
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
 };
 
 // A later run of the game on `map`, in a workspace set up by `prepare`;
@@ -54,7 +54,7 @@ Later LaterRun(const std::string& map, Prepare prepare,
   return out;
 }
 
-std::vector<std::string> TemporaryFiles(const MemoryWorkspace& workspace) {
+std::vector<std::string> TemporaryFiles(const TestWorkspace& workspace) {
   std::vector<std::string> left;
   for (const auto& [name, bytes] : workspace.files)
     if (name.find(".tmp") != std::string::npos) left.push_back(name);
@@ -70,7 +70,7 @@ std::vector<std::string> TemporaryFiles(const MemoryWorkspace& workspace) {
 // before it is replaced, and is emptied when the run is done.
 TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
   const std::string map = FirstMap();
-  Later run = LaterRun(map, [](MemoryWorkspace&) {});
+  Later run = LaterRun(map, [](TestWorkspace&) {});
   ASSERT_EQ(run.status, 0) << run.console;
   const std::vector<std::string> expected = {
       "lock Zorgo012.rep.lock",
@@ -112,7 +112,7 @@ TEST(MapSafetyTest, MapIsFlushedBeforeAndAfterItsRename) {
 // the start-up save: the finish replaces the map the same safe way.
 TEST(MapSafetyTest, AMapChangedAfterStartUpIsWrittenAgainAtTheFinish) {
   const std::string map = FirstMap();
-  Later run = LaterRun(map, [](MemoryWorkspace& w) {
+  Later run = LaterRun(map, [](TestWorkspace& w) {
     std::string& report = w.files["in.rep"];
     const std::string alpha = "1 Alpha 10 20 5 ";
     report.replace(report.find(alpha), alpha.size(), "1 Alpha 10 20 6 ");
@@ -167,7 +167,7 @@ TEST(MapSafetyTest, AFailureAtAnyStepLeavesTheMapAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_call);
-    Later run = LaterRun(map, [&](MemoryWorkspace& w) { w.failing_call = c.failing_call; });
+    Later run = LaterRun(map, [&](TestWorkspace& w) { w.failing_call = c.failing_call; });
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.console.find(std::string("I/O error: ") + c.message + ": "), std::string::npos)
         << run.console;
@@ -186,7 +186,7 @@ TEST(MapSafetyTest, AFailureAtAnyStepLeavesTheMapAsItWas) {
 
 TEST(MapSafetyTest, ASecondConversionWaitsAndSaysSoOnce) {
   const std::string map = FirstMap();
-  Later run = LaterRun(map, [](MemoryWorkspace& w) { w.busy_locks.insert("Nova9.map.lock"); });
+  Later run = LaterRun(map, [](TestWorkspace& w) { w.busy_locks.insert("Nova9.map.lock"); });
   ASSERT_EQ(run.status, 0) << run.console;
   const std::string says =
       testing::kBanner +
@@ -202,18 +202,18 @@ TEST(MapSafetyTest, ASecondConversionWaitsAndSaysSoOnce) {
 TEST(MapSafetyTest, AQuietRunWaitsWithoutAWordButSaysWhenItCannotLock) {
   const std::string map = FirstMap();
   Later waits = LaterRun(
-      map, [](MemoryWorkspace& w) { w.busy_locks.insert("Nova9.map.lock"); }, {"-q", "in.rep"});
+      map, [](TestWorkspace& w) { w.busy_locks.insert("Nova9.map.lock"); }, {"-q", "in.rep"});
   EXPECT_EQ(waits.status, 0);
   EXPECT_EQ(waits.console, "");
   Later unlocked = LaterRun(
-      map, [](MemoryWorkspace& w) { w.locks_unavailable = true; }, {"-q", "in.rep"});
+      map, [](TestWorkspace& w) { w.locks_unavailable = true; }, {"-q", "in.rep"});
   EXPECT_EQ(unlocked.status, 0);
   EXPECT_EQ(unlocked.console.rfind("Cannot lock Nova9.map.lock: ", 0), 0u) << unlocked.console;
 }
 
 TEST(MapSafetyTest, WithoutLocksTheRunGoesOnAndSaysSo) {
   const std::string map = FirstMap();
-  Later run = LaterRun(map, [](MemoryWorkspace& w) { w.locks_unavailable = true; });
+  Later run = LaterRun(map, [](TestWorkspace& w) { w.locks_unavailable = true; });
   EXPECT_EQ(run.status, 0) << run.console;
   EXPECT_NE(run.console.find("\r\nCannot lock Nova9.map.lock: "), std::string::npos) << run.console;
   EXPECT_NE(run.console.find("; converting without the lock, so no other conversion of Nova9 may "
@@ -269,7 +269,7 @@ TEST(MapSafetyTest, NamesOfTheGamesFilesAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryWorkspace workspace;
+    TestWorkspace workspace;
     workspace.files = {{"in.rep", report}, {"Nova9.map.bak", report}};
     if (c.args[0] == "Nova9.map")
       workspace.files["Nova9.map"] = report;  // a report saved under the map's name

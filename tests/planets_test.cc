@@ -56,7 +56,7 @@ class Planets {
   StringOutput console;
   StringOutput target;
   std::istringstream input;
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
   Run run;
 };
 

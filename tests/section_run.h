@@ -11,6 +11,7 @@
 #include "base/output.h"
 #include "base/stop.h"
 #include "driver/workspace.h"
+#include "test_workspace.h"
 #include "sections/run.h"
 #include "test_support.h"
 
@@ -45,7 +46,7 @@ struct SectionRun {
   StringOutput console;
   StringOutput target;
   std::istringstream input;
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
   Run run;
 };
 

@@ -172,7 +172,7 @@ TEST(SlipsTest, ALockFileThatCannotBeLockedStopsEveryRun) {
 
 // A folder that cannot be written is named as such, before the prompt.
 TEST(SlipsTest, AFolderThatCannotBeWrittenIsNamedBeforeThePrompt) {
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
   workspace.files = {{"turn1.rep", Example("turn1.rep")}};
   workspace.failing_locks = {{"Kestrel4.map.lock", EACCES}};
   StringOutput console;
@@ -232,7 +232,7 @@ TEST(SlipsTest, AMapReplacedByAnotherUserKeepsItsOwner) {
 TEST(SlipsTest, TheEndIsSaidOnlyWhenTheTargetIsOnTheDisk) {
   auto first = RunInMemory({{"turn1.rep", Example("turn1.rep")}}, {"turn1.rep"}, "160\n");
   ASSERT_EQ(first.status, 0);
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
   workspace.files = {{"Kestrel4.map", first.File("Kestrel4.map")},
                      {"turn2.rep", Example("turn2.rep")}};
   workspace.failing_call = "sync Velth024.rep.tmp*";
@@ -273,11 +273,11 @@ TEST(SlipsTest, AMapLargerThanAnyGamesIsNotRead) {
 
 // A target whose name passed every check but that is the map once opened
 // (a link made meanwhile) is refused, and the map stays.
-class TargetBecomesTheMap : public MemoryWorkspace {
+class TargetBecomesTheMap : public TestWorkspace {
  public:
   std::unique_ptr<TargetFile> OpenTarget(const std::string& name, std::size_t start,
                                          const std::string& like) override {
-    auto target = MemoryWorkspace::OpenTarget(name, start, like);
+    auto target = TestWorkspace::OpenTarget(name, start, like);
     map_id_ = *Identity("Kestrel4.map");
     return std::make_unique<Relabelled>(std::move(target), map_id_);
   }

@@ -11,6 +11,7 @@
 #include "base/stop.h"
 #include "driver/convert.h"
 #include "driver/workspace.h"
+#include "test_workspace.h"
 #include "test_support.h"
 
 namespace turnconv {
@@ -19,7 +20,7 @@ namespace {
 using testing::Example;
 using testing::RunInMemory;
 
-bool HasTemporaryFiles(const MemoryWorkspace& workspace) {
+bool HasTemporaryFiles(const TestWorkspace& workspace) {
   for (const auto& [name, bytes] : workspace.files)
     if (name.find(".tmp-") != std::string::npos) return true;
   return false;
@@ -76,7 +77,7 @@ TEST(TargetPlacementTest, AFailedWriteKeepsTheGoodReport) {
   for (const char* failing : {"write Velth024.rep.tmp*", "sync Velth024.rep.tmp*",
                               "close Velth024.rep.tmp*", "rename Velth024.rep.tmp*"}) {
     SCOPED_TRACE(failing);
-    MemoryWorkspace workspace;
+    TestWorkspace workspace;
     workspace.files = files;
     workspace.failing_call = failing;
     StringOutput console;
@@ -92,18 +93,18 @@ TEST(TargetPlacementTest, AFailedWriteKeepsTheGoodReport) {
 
 // Another conversion (another game of the same race) puts its report
 // under the name while this one writes: it is not written over.
-class NameTakenMeanwhile : public MemoryWorkspace {
+class NameTakenMeanwhile : public TestWorkspace {
  public:
   std::string taken_by = "the other game's report";
   void RenameNew(const std::string& from, const std::string& to) override {
     files[to] = taken_by;
-    MemoryWorkspace::RenameNew(from, to);
+    TestWorkspace::RenameNew(from, to);
   }
   void RenameOver(const std::string& from, const std::string& to,
                   const FileId& expected) override {
     Remove(to);
     files[to] = taken_by;
-    MemoryWorkspace::RenameOver(from, to, expected);
+    TestWorkspace::RenameOver(from, to, expected);
   }
 };
 

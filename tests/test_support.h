@@ -19,6 +19,7 @@
 #include "catalogue/catalogue.h"
 #include "driver/convert.h"
 #include "driver/workspace.h"
+#include "test_workspace.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -99,7 +100,7 @@ inline std::string StatusAndPlanetTables() {
 struct MemoryResult {
   int status = 0;
   std::string console;
-  MemoryWorkspace workspace;
+  TestWorkspace workspace;
   const std::string& File(const std::string& name) { return workspace.files[name]; }
   bool Has(const std::string& name) const { return workspace.files.count(name) > 0; }
 };

@@ -152,11 +152,11 @@ class MemoryTemporary : public TemporaryFile {
       : workspace_(workspace), name_(std::move(name)) {}
   const std::string& name() const override { return name_; }
   void Write(std::string_view bytes) override {
-    workspace_.Record("write " + name_, "cannot write " + name_);
+    workspace_.Step("write " + name_, "cannot write " + name_);
     workspace_.files[name_].append(bytes);
   }
-  void Sync() override { workspace_.Record("sync " + name_, "cannot flush " + name_ + " to the disk"); }
-  void Close() override { workspace_.Record("close " + name_, "cannot write " + name_); }
+  void Sync() override { workspace_.Step("sync " + name_, "cannot flush " + name_ + " to the disk"); }
+  void Close() override { workspace_.Step("close " + name_, "cannot write " + name_); }
 
  private:
   MemoryWorkspace& workspace_;
@@ -167,15 +167,15 @@ class MemoryLock : public FileLock {
  public:
   MemoryLock(MemoryWorkspace& workspace, std::string name)
       : workspace_(workspace), name_(std::move(name)) {}
-  ~MemoryLock() override { workspace_.calls.push_back("unlock " + name_); }
+  ~MemoryLock() override { workspace_.Note("unlock " + name_); }
   std::string Note() override { return workspace_.lock_notes[name_]; }
   bool SetNote(std::string_view note) override {
-    workspace_.Record("note " + name_, "cannot write " + name_);
+    workspace_.Step("note " + name_, "cannot write " + name_);
     workspace_.lock_notes[name_] = std::string(note);
     return true;
   }
   void RemoveWithLock() override {
-    workspace_.calls.push_back("remove " + name_);
+    workspace_.Note("remove " + name_);
     workspace_.lock_notes.erase(name_);
   }
 
@@ -207,25 +207,10 @@ std::unique_ptr<TargetFile> Workspace::OpenTarget(const std::string& name, std::
                                         std::move(temporary));
 }
 
-void MemoryWorkspace::Record(const std::string& call, const std::string& message) {
-  calls.push_back(call);
-  if (failing_call.empty()) return;
-  const bool prefix = failing_call.back() == '*';
-  const std::size_t length = failing_call.size() - (prefix ? 1 : 0);
-  if (prefix ? call.compare(0, length, failing_call, 0, length) == 0 : call == failing_call)
-    throw IoError(message, EIO);
-}
-
 std::optional<std::string> MemoryWorkspace::ReadFile(const std::string& name, std::size_t limit) {
   auto it = files.find(name);
   if (it == files.end()) return std::nullopt;
   if (it->second.size() > limit) throw IoError("cannot read " + name, EFBIG);
-  return it->second;
-}
-
-std::optional<UntrustedLink> MemoryWorkspace::FindUntrustedLink(const std::string& name) {
-  const auto it = untrusted_links.find(name);
-  if (it == untrusted_links.end()) return std::nullopt;
   return it->second;
 }
 
@@ -244,7 +229,6 @@ std::optional<std::string> MemoryWorkspace::ReadStart(const std::string& name, s
     if (id != nullptr) *id = Identity(name);
     return it->second.substr(0, size);
   }
-  if (special_files.count(name) > 0) throw IoError("cannot read " + name, EINVAL);
   return std::nullopt;
 }
 
@@ -259,20 +243,19 @@ bool MemoryWorkspace::SameFile(const std::string& a, const std::string& b) {
 }
 
 FileKind MemoryWorkspace::Kind(const std::string& name) {
-  if (special_files.count(name) > 0) return FileKind::kSpecial;
   return files.count(name) > 0 ? FileKind::kRegular : FileKind::kMissing;
 }
 
 std::unique_ptr<TemporaryFile> MemoryWorkspace::CreateTemporary(const std::string& beside,
                                                                 const std::string&) {
   std::string name = TemporaryPrefixOf(beside) + std::to_string(++temporaries_);
-  Record("create " + name, "cannot create " + name);
+  Step("create " + name, "cannot create " + name);
   files[name];
   return std::make_unique<MemoryTemporary>(*this, std::move(name));
 }
 
 void MemoryWorkspace::Rename(const std::string& from, const std::string& to) {
-  Record("rename " + from + " " + to, "cannot replace " + to);
+  Step("rename " + from + " " + to, "cannot replace " + to);
   auto it = files.find(from);
   if (it == files.end()) throw IoError("cannot replace " + to, ENOENT);
   std::string bytes = std::move(it->second);
@@ -297,25 +280,18 @@ void MemoryWorkspace::RenameOver(const std::string& from, const std::string& to,
 }
 
 void MemoryWorkspace::SyncDirectory(const std::string& name) {
-  Record("sync-directory " + name, "cannot flush the directory of " + name + " to the disk");
+  Step("sync-directory " + name, "cannot flush the directory of " + name + " to the disk");
 }
 
 void MemoryWorkspace::Remove(const std::string& name) {
-  calls.push_back("remove " + name);
+  Note("remove " + name);
   files.erase(name);
   ids_.erase(name);
 }
 
-LockAnswer MemoryWorkspace::Lock(const std::string& name, bool wait) {
-  if (const auto failing = failing_locks.find(name); failing != failing_locks.end())
-    throw IoError("cannot lock " + name, failing->second);
-  if (locks_unavailable) return {LockOutcome::kNoLocks, nullptr, ENOLCK};
-  if (busy_locks.count(name) > 0) {
-    if (!wait) return {LockOutcome::kBusy};
-    calls.push_back("wait " + name);
-    busy_locks.erase(name);  // the other conversion ends
-  }
-  calls.push_back("lock " + name);
+LockAnswer MemoryWorkspace::Lock(const std::string& name, bool) {
+  // One run at a time uses the memory: every lock is free.
+  Note("lock " + name);
   return {LockOutcome::kHeld, std::make_unique<MemoryLock>(*this, name)};
 }
 
@@ -325,7 +301,7 @@ std::vector<std::string> MemoryWorkspace::RegularFiles(const std::string& folder
   for (const auto& [name, bytes] : files) {
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     if (name.find('/', prefix.size()) != std::string::npos) continue;
-    if (special_files.count(name) == 0) names.push_back(name);
+    if (Kind(name) == FileKind::kRegular) names.push_back(name);
   }
   return names;
 }

@@ -226,44 +226,25 @@ class Workspace {
                    const std::string& mode_of = {});
 };
 
-/// Files kept in memory, for tests and fuzzing. A created file grows with
-/// every write, so a stopped run leaves what it wrote.
+/// Files kept in memory, for the page, the tests and fuzzing, one run at a
+/// time. A created file grows with every write, so a stopped run leaves
+/// what it wrote.
 class MemoryWorkspace : public Workspace {
  public:
   std::map<std::string, std::string> files;
-  /// Names that are FIFOs or devices.
-  std::set<std::string> special_files;
-  /// Locks another conversion holds: asking for one waits (recorded as
-  /// "wait <name>"), and then it is had.
-  std::set<std::string> busy_locks;
-  /// No lock can be had: the file system has none.
-  bool locks_unavailable = false;
-  /// Lock files that cannot be opened, with the error each gives (EISDIR
-  /// for a directory, EACCES in a folder that cannot be written).
-  std::map<std::string, int> failing_locks;
   /// What each lock file holds: the note a run left in it.
   std::map<std::string, std::string> lock_notes;
-  /// Files the run may not write.
-  std::set<std::string> read_only;
-  /// Names that are links others made in a folder others can write.
-  std::map<std::string, UntrustedLink> untrusted_links;
-  /// Every call that changes a file, puts one on the disk or locks, in
-  /// order: "create <name>", "write <name>", "sync <name>", "close <name>",
-  /// "rename <from> <to>", "sync-directory <name>", "remove <name>",
-  /// "lock <name>", "wait <name>", "unlock <name>".
-  std::vector<std::string> calls;
-  /// The call whose record is this text fails with an input/output error;
-  /// a text ending in '*' makes every call fail whose record begins with
-  /// the rest. None when empty.
-  std::string failing_call;
 
   std::optional<std::string> ReadFile(const std::string& name,
                                       std::size_t limit = SIZE_MAX) override;
   std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
                                        std::optional<FileId>* id = nullptr,
                                        bool follow = true) override;
-  std::optional<UntrustedLink> FindUntrustedLink(const std::string& name) override;
-  bool MayWrite(const std::string& name) override { return read_only.count(name) == 0; }
+  /// No name here is a link.
+  std::optional<UntrustedLink> FindUntrustedLink(const std::string&) override {
+    return std::nullopt;
+  }
+  bool MayWrite(const std::string&) override { return true; }
   std::vector<std::string> NamesBeginningWith(const std::string& prefix) override;
   std::optional<FileId> Identity(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
@@ -281,8 +262,19 @@ class MemoryWorkspace : public Workspace {
   LockAnswer Lock(const std::string& name, bool wait) override;
   std::vector<std::string> RegularFiles(const std::string& folder) override;
 
-  /// Records a call; throws IoError with `message` when it is to fail.
-  void Record(const std::string& call, const std::string& message);
+  /// Each step that changes a file, puts one on the disk or takes a note
+  /// in a lock comes here first, as "create <name>", "write <name>", "sync
+  /// <name>", "close <name>", "rename <from> <to>", "sync-directory
+  /// <name>", "note <name>"; one that may fail throws IoError with
+  /// `failure` where it does. Nothing here: a test's workspace records the
+  /// steps and makes chosen ones fail.
+  virtual void Step(const std::string& call, const std::string& failure) {
+    (void)call;
+    (void)failure;
+  }
+  /// The steps that cannot fail: "remove <name>", "lock <name>", "unlock
+  /// <name>".
+  virtual void Note(const std::string& call) { (void)call; }
 
  private:
   int temporaries_ = 0;
