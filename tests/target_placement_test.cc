@@ -128,5 +128,31 @@ TEST(TargetPlacementTest, ANameTakenMeanwhileIsNotWrittenOver) {
   }
 }
 
+// A target whose bytes cannot be read cannot be told from a report worth
+// keeping: the run ends on the failure and the file stays, where a read
+// that failed once counted as an empty file and was replaced.
+class UnreadableTarget : public TestWorkspace {
+ public:
+  std::optional<std::string> ReadStart(const std::string& name, std::size_t size,
+                                       std::optional<FileId>* id, bool follow) override {
+    if (name == "Velth024.rep") throw IoError("cannot read " + name, EIO);
+    return TestWorkspace::ReadStart(name, size, id, follow);
+  }
+};
+
+TEST(TargetPlacementTest, ATargetThatCannotBeReadIsNotReplaced) {
+  std::map<std::string, std::string> files = AfterAGoodTurnTwo();
+  files["Velth024.rep"] = "a letter the player keeps\r\n";
+  UnreadableTarget workspace;
+  workspace.files = files;
+  StringOutput console;
+  std::istringstream in;
+  EXPECT_EQ(RunConversion({"turn2.rep"}, workspace, console, in), 1);
+  EXPECT_NE(console.text().find("I/O error: cannot create Velth024.rep: "), std::string::npos)
+      << console.text();
+  EXPECT_EQ(workspace.files["Velth024.rep"], "a letter the player keeps\r\n");
+  EXPECT_FALSE(HasTemporaryFiles(workspace));
+}
+
 }  // namespace
 }  // namespace turnconv
