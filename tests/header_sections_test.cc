@@ -35,7 +35,7 @@ class Section {
     try {
       step(run.Context());
     } catch (const StopRun& stop) {
-      return stop.code;
+      return StopNumber(stop.code);
     }
     return -1;
   }
@@ -240,24 +240,30 @@ TEST(PlayerStatusTest, EmptyRaceTable) {
   EXPECT_EQ(s.NextLine(), "Your Ship Designs");
 }
 
-TEST(PlayerStatusTest, MissingLinesStop103AfterTheOpenProgressLine) {
+// The status block's own lines stop with 103; the race table it shares
+// with the race list stops as the race list does (which, in a run, has
+// stopped first).
+TEST(PlayerStatusTest, MissingLinesStopAfterTheOpenProgressLine) {
   const struct {
     const char* name;
     std::string report;
+    int code;
     const char* console;
   } cases[] = {
-      {"no status key", Lines({"Player", "D W S C", "a", "b", "c", "d", "x"}), "Players status "},
-      {"no column line", Lines({"Player Status", "D W S", "a", "b", "c", "d", "x"}),
+      {"no status key", Lines({"Player", "D W S C", "a", "b", "c", "d", "x"}), 103,
        "Players status "},
-      {"status key on the last line", Lines({"D W S C", "Player Status"}), "Players status "},
+      {"no column line", Lines({"Player Status", "D W S", "a", "b", "c", "d", "x"}), 103,
+       "Players status "},
+      {"status key on the last line", Lines({"D W S C", "Player Status"}), 103,
+       "Players status "},
       {"intelligence without race columns",
-       kStatus + Lines({"Intelligence Information", "Race D W S C", "Quarrl", "", "x"}),
+       kStatus + Lines({"Intelligence Information", "Race D W S C", "Quarrl", "", "x"}), 99,
        "Players status ."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Section s(c.report);
-    EXPECT_EQ(s.StopCode(ConvertPlayerStatus), 103);
+    EXPECT_EQ(s.StopCode(ConvertPlayerStatus), c.code);
     EXPECT_EQ(s.console.text(), c.console);
   }
 }

@@ -46,7 +46,7 @@ class Planets {
     try {
       ConvertPlanets(run.Context());
     } catch (const StopRun& stop) {
-      return stop.code;
+      return StopNumber(stop.code);
     }
     return -1;
   }

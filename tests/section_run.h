@@ -37,7 +37,7 @@ struct SectionRun {
     try {
       convert(run.Context());
     } catch (const StopRun& stop) {
-      code = stop.code;
+      code = StopNumber(stop.code);
     }
     return code;
   }

@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "driver/command_line.h"
 #include "sections/report_damage.h"
+#include "sections/report_tables.h"
 #include "sections/run.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
@@ -216,12 +217,12 @@ bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
   while (true) {
     words = SplitWords(source.ReadLine());
     if (source.AtEndOfReport()) return false;
-    if (words[1] == "Nebrix" && words[4] == "Turn") break;
+    if (IsHeaderLine(words)) break;
   }
-  header->own_race_name = std::string(words[7]);
-  header->game_name = std::string(words[3]);
-  header->turn_number = static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(static_cast<std::uint32_t>(TextToInt(words[5])) & 0xFFFF));
+  header->own_race_name = std::string(words[kHeaderRace]);
+  header->game_name = std::string(words[kHeaderGame]);
+  header->turn_number = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<std::uint32_t>(TextToInt(words[kHeaderTurn])) & 0xFFFF));
   return true;
 }
 
@@ -233,7 +234,7 @@ std::string WhyNoHeader(std::string_view report) {
   for (std::size_t n = 0; n < source.LineCount(); ++n) {
     const WordList words = SplitWords(source.LineAt(n));
     const std::string line = "Line " + std::to_string(n + 1);
-    if (words[1] == "Nebrix" && words[4] == "Turn")
+    if (IsHeaderLine(words))
       return "The header line is the report's last line (line " + std::to_string(n + 1) +
              "): the report is cut short.";
     if (words[1] == "Nebrix")
@@ -255,17 +256,12 @@ std::string WhyNoHeader(std::string_view report) {
 }
 
 void FindHeader(Run& run, std::string_view report) {
-  if (!FindHeaderLine(run.source, &run.header)) throw StopRun{3, true, WhyNoHeader(report)};
+  if (!FindHeaderLine(run.source, &run.header)) throw StopRun{StopCode::kNoHeader, WhyNoHeader(report)};
 }
 
 void RunSections(Run& run) {
   for (const SectionStep& step : kSectionOrder) {
-    try {
-      RunSection(run, step);
-    } catch (StopRun& stop) {
-      stop.section = step.name;
-      throw;
-    }
+    RunSection(run, step);
   }
 }
 
@@ -306,10 +302,10 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       return 0;
     case CommandLine::Action::kUsageError:
       SayLine(console, command_line.problem);
-      for (const std::string& line : StopMessage(1)) SayLine(console, line);
-      SayLine(console, StopExplanation(StopRun{1}, {}));
+      for (const std::string& line : StopMessage(StopCode::kUsage)) SayLine(console, line);
+      SayLine(console, StopExplanation(StopRun{StopCode::kUsage}, {}));
       console.Flush();
-      return StopExitStatus(1);
+      return StopExitStatus(StopCode::kUsage);
     case CommandLine::Action::kConvert:
       break;
   }
@@ -329,7 +325,7 @@ namespace {
 // The source report as the game wrote it (repaired where an editor changed
 // its form), or the stop that says why it cannot be read.
 FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output& console) {
-  if (request.source_name.empty()) FatalStop(1);
+  if (request.source_name.empty()) FatalStop(StopCode::kUsage);
   const std::string& name = request.source_name;
   std::optional<FileBytes> report;
   int error_number = ENOENT;
@@ -342,7 +338,7 @@ FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output&
     error_number = error.error_number();
   }
   if (!report)
-    throw StopRun{2, true,
+    throw StopRun{StopCode::kReportUnreadable,
                   error_number == EISDIR ? name + " is a folder, not a report."
                                          : name + ": " + std::strerror(error_number)};
   TakeRepairs(name, &*report, console, request.quiet);
@@ -379,7 +375,7 @@ bool ReadTheMap(GameFiles& game, std::string* bytes) {
     map = game.ReadMap();
   } catch (const IoError& error) {
     // More planets than a game can have: left as it is, unread.
-    if (error.error_number() == EFBIG) throw StopRun{201, false};
+    if (error.error_number() == EFBIG) FatalStop(StopCode::kMapTooLarge);
     throw IoError("cannot read the map file " + game.map(), error.error_number());
   }
   if (!map) return false;
@@ -425,8 +421,6 @@ StopPlace PlaceOf(const ReportRequest& request, Run* run) {
   if (run == nullptr) return place;
   place.lines = run->source.LineCount();
   if (const auto found = run->source.LastFound()) place.after_line = *found + 1;
-  std::string_view line;
-  place.has_player_status = run->source.RewindSeekKey("PlayerStatus", &line);
   if (!run->header.game_name.empty()) place.map = run->MapFileName();
   return place;
 }
@@ -457,7 +451,7 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   // no header line the converter knows, and must be told from one that
   // is no report at all.
   if (!request.force)
-    if (auto damage = FindReportDamage(report_bytes))
+    if (auto damage = FindReportDamage(run.source))
       throw Refusal(DamageMessage(source_name, *damage));
   FindHeader(run, report_bytes);
 
@@ -505,13 +499,13 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
 // written, the catalogue saved where the stop's code says so.
 int EndOnStop(const StopRun& stop, const ReportRequest& request, Output& console,
               const ConversionOptions& options, Conversion& c) {
-  if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
+  if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = StopNumber(stop.code);
   try {
     for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
     const std::string explanation = StopExplanation(stop, PlaceOf(request, c.run.get()));
     if (!explanation.empty()) SayLine(console, explanation);
     if (c.target) c.target->Close();
-    if (c.catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) c.run->SaveMap();
+    if (c.catalogue_ready && StopSavesMap(stop.code)) c.run->SaveMap();
     if (c.catalogue_ready && options.galaxy_view != nullptr)
       options.galaxy_view->TakeCatalogue(*c.run);
   } catch (const IoError& error) {

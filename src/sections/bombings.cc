@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -37,7 +37,7 @@ void ConvertBombings(const SectionContext& section) {
   section.progress.Say("Bombings ");
   section.target.WriteLine("\t\tBombings");
   section.target.WriteLine("");
-  if (!section.source.SeekKey("ONPI$MCP", &line)) FatalStop(42);
+  if (!section.source.SeekKey(kBombingTable.key, &line)) StopWithoutColumns(kBombingTable);
   section.target.WriteLine("W O # N P I P $ M C A");
   line = section.source.ReadLine();
   // An empty line right after the column titles is an empty table: it names

@@ -1,5 +1,6 @@
 #include "sections/group_rows.h"
 
+#include "sections/report_tables.h"
 #include "text/numbers.h"
 #include "text/words.h"
 
@@ -7,7 +8,14 @@ namespace turnconv {
 namespace {
 
 // The slot of each word kept, by word number; -1 for the words not kept.
-constexpr std::array<int, 9> kSlot = {-1, 0, 1, -1, 2, 3, -1, 4, 5};
+constexpr std::array<int, 9> kSlot = [] {
+  std::array<int, 9> slots{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int next = 0;
+  for (int k : {group_word::kNumber, group_word::kType, group_word::kArmament,
+                group_word::kWeapons, group_word::kMass, group_word::kShips})
+    slots[static_cast<std::size_t>(k)] = next++;
+  return slots;
+}();
 
 }  // namespace
 
@@ -21,10 +29,10 @@ std::string_view GroupRow::Word(std::string_view line, int k) const {
 GroupRow ReadGroupRow(std::string_view line) {
   const WordList words = SplitWords(line);
   GroupRow row;
-  row.speed = TextToReal(words[3]);
-  row.armament = TextToInt(words[4]);
-  row.shields = TextToReal(words[6]);
-  row.mass = TextToReal(words[7]);
+  row.speed = TextToReal(words[group_word::kSpeed]);
+  row.armament = TextToInt(words[group_word::kArmament]);
+  row.shields = TextToReal(words[group_word::kShields]);
+  row.mass = TextToReal(words[group_word::kMass]);
   for (int k = 1; k < static_cast<int>(kSlot.size()); ++k) {
     const int slot = kSlot[static_cast<std::size_t>(k)];
     if (slot < 0) continue;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
@@ -18,7 +18,7 @@ void ConvertIncomingGroups(const SectionContext& section) {
     section.target.WriteLine(line);
     section.progress.Say("Incoming groups ");
     section.target.WriteLine("");
-    if (!section.source.SeekKey("ODRSM", &line)) FatalStop(106);
+    if (!section.source.SeekKey(kIncomingTable.key, &line)) StopWithoutColumns(kIncomingTable);
     section.target.WriteLine(line);
     do {
       line = section.source.ReadLine();

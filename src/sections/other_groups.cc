@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
@@ -19,7 +19,7 @@ void AppendOtherGroup(const GroupRow& row, std::string_view source_line, std::st
   LineBuffer line;
   PutRebuiltGroup(row, source_line, &line);
   line.Put(" 0 ");
-  line.Put(row.Word(source_line, 7));
+  line.Put(row.Word(source_line, group_word::kMass));
   line.AppendTo(out);
 }
 
@@ -46,7 +46,7 @@ void ConvertOtherGroups(const SectionContext& section) {
   while (section.source.SeekTail("Groups", false, &line)) {
     const WordList title = SplitWords(line);
     if (title[1] == "Incoming") continue;
-    if (!section.source.SeekKey("#NVAWS", &line)) FatalStop(108);
+    if (!section.source.SeekKey(kRaceGroupTable.key, &line)) StopWithoutColumns(kRaceGroupTable);
     std::string heading = "\t\t";
     heading += title[1];
     heading += " ";

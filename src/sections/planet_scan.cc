@@ -3,6 +3,7 @@
 
 #include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/run.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -42,7 +43,8 @@ void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
       std::string_view line = raw;
       if (own) {
         blanked.assign(raw);
-        for (std::size_t i = 0; i < 2 && i < blanked.size(); ++i) blanked[i] = ' ';
+        for (std::size_t i = 0; i < kOwnPlanetTable.mark_width && i < blanked.size(); ++i)
+          blanked[i] = ' ';
         line = blanked;
       }
       const WordList words = SplitWords(line);
@@ -77,9 +79,9 @@ void SurveyPlanets(Run& run) {
   while (true) {
     run.Prompt("Please specify galaxy size (if you aren't sure type 0 now):");
     std::string reply;
-    if (!run.ReadConsoleLine(&reply)) FatalStop(0);
+    if (!run.ReadConsoleLine(&reply)) FatalStop(StopCode::kGalaxySizeUnknown);
     size = static_cast<std::int32_t>(GalaxySizeOfReply(reply));
-    if (size == 0) FatalStop(0);
+    if (size == 0) FatalStop(StopCode::kGalaxySizeUnknown);
     if (size > 0) break;
     run.Prompt("Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not "
                "sure.\r\n");
@@ -94,7 +96,7 @@ void SurveyPlanets(Run& run) {
 void LoadPlanets(Run& run, std::string_view map_bytes) {
   // A map with more planets than a game can have is left as it is.
   if (run.catalogue.LoadMap(map_bytes) == PlanetCatalogue::MapLoad::kTooManyPlanets)
-    throw StopRun{201, false};
+    FatalStop(StopCode::kMapTooLarge);
   ScanPlanetTables(run.source, [&run](const WordList& w) {
     const int n = PlanetAt(run.catalogue, TextToReal(w[2]), TextToReal(w[3]),
                                                 TextToReal(w[4]), TextToReal(w[5]));

@@ -4,6 +4,7 @@
 
 #include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -73,7 +74,8 @@ void ConvertInhabited(const SectionContext& section, std::string_view owner, boo
     std::string line(raw);
     // Your planet lines carry a mark in their first two columns.
     if (own)
-      for (std::size_t k = 0; k < 2 && k < line.size(); ++k) line[k] = ' ';
+      for (std::size_t k = 0; k < kOwnPlanetTable.mark_width && k < line.size(); ++k)
+        line[k] = ' ';
     const WordList w = SplitWords(line);
     if (!IsPlanetLine(w)) continue;
     const auto [x, y, r, s, number] = LookUpPlanet(section, w);
@@ -167,7 +169,7 @@ void ConvertPlanets(const SectionContext& section) {
     const WordList w = SplitWords(heading);
     if (w[1] == "Your") {
       std::string_view columns;
-      if (!section.source.SeekKey("XYR", &columns)) FatalStop(107);
+      if (!section.source.SeekKey(kOwnPlanetTable.key, &columns)) StopWithoutColumns(kOwnPlanetTable);
       ConvertInhabited(section, w[1], true);
     } else if (w[1] == "Other") {
       ConvertUninhabited(section);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -67,13 +68,13 @@ std::string RaceRow(const WordList& w) {
 void ConvertPlayerStatus(const SectionContext& section) {
   section.progress.Say("Players status ");
   std::string_view line;
-  if (!section.source.SeekKey("PlayerStatus", &line)) FatalStop(103);
-  if (!section.source.SeekKey("DWSC", &line)) FatalStop(103);
+  if (!section.source.SeekKey("PlayerStatus", &line)) FatalStop(StopCode::kNoPlayerStatus);
+  if (!section.source.SeekKey(kStatusTable.key, &line)) StopWithoutColumns(kStatusTable);
   WriteOwnStatus(section);
 
   section.source.Rewind();
   if (section.source.SeekKey("IntelligenceInformation", &line)) {
-    if (!section.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(103);
+    if (!section.source.SeekKey(kRaceTable.key, &line)) StopWithoutColumns(kRaceTable);
     // The first line under the column line is a row even when it is empty;
     // an empty one is the whole table, so the lines of whatever section
     // follows are never taken for races.

@@ -2,7 +2,7 @@
 // opening lines.
 #include <string>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
@@ -23,7 +23,7 @@ void ReadRaceList(const SectionContext& section) {
   section.races.count = 1;
   std::string_view line;
   if (section.source.SeekKey("IntelligenceInformation", &line)) {
-    if (!section.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(99);
+    if (!section.source.SeekKey(kRaceTable.key, &line)) StopWithoutColumns(kRaceTable);
     // Every line up to and including the table's closing empty line adds an
     // entry; the first one is taken even when it is that empty line.
     do {

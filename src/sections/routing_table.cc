@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
@@ -19,7 +19,7 @@ void ConvertRoutingTable(const SectionContext& section) {
     section.target.WriteLine("\t\tYour Routes");
     section.target.WriteLine("");
     section.target.WriteLine("N  $  M  C  E");
-    if (!section.source.SeekKey("N$MCE", &line)) FatalStop(107);
+    if (!section.source.SeekKey(kRouteTable.key, &line)) StopWithoutColumns(kRouteTable);
     line = section.source.ReadLine();
     do {
       const WordList words = SplitWords(line);

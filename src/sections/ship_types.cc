@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
@@ -37,7 +37,7 @@ void ConvertOwnDesigns(const SectionContext& section) {
   std::string_view line;
   while (section.source.SeekTail("Ship Designs", false, &line)) {
     section.target.WriteLine("\t\tYour Ship Types");
-    if (!section.source.SeekKey("NDAWSC", &line)) FatalStop(104);
+    if (!section.source.SeekKey(kDesignTable.key, &line)) StopWithoutColumns(kDesignTable);
     section.target.WriteLine("");
     section.target.WriteLine(std::string(line) + " M");
     line = section.source.ReadLine();
@@ -61,10 +61,10 @@ void PutPartColumns(const GroupRow& row, std::string_view source_line, bool has_
     else
       line->Put(" 0");
   };
-  line->Put(row.Word(source_line, 2));
+  line->Put(row.Word(source_line, group_word::kType));
   part(has_drive);
   line->Put(' ');
-  line->Put(row.Word(source_line, 4));
+  line->Put(row.Word(source_line, group_word::kArmament));
   part(has_guns);
   part(has_shields);
   part(has_cargo);
@@ -126,7 +126,7 @@ void ConvertRaceShipTypes(const SectionContext& section, const std::string& race
       section.progress.Say(race + " Ship Types ");
       any_table = true;
     }
-    if (!section.source.SeekKey("#NVAW", &line)) FatalStop(214);
+    if (!section.source.SeekKey(kShipTypeGroupTable.key, &line)) StopWithoutColumns(kShipTypeGroupTable);
     // Kept for the other groups section, which converts the same lines.
     const std::size_t first = section.source.Position();
     section.group_rows.Read(section.source, first, section.source.RowsAhead());

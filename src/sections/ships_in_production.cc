@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -18,7 +18,7 @@ void ConvertShipsInProduction(const SectionContext& section) {
     section.progress.Say("Prodtable ");
     section.target.WriteLine("\t\tShips In Production");
     section.target.WriteLine("");
-    if (!section.source.SeekKey("NPCU", &line)) FatalStop(72);
+    if (!section.source.SeekKey(kProductionTable.key, &line)) StopWithoutColumns(kProductionTable);
     section.target.WriteLine("# N S C P L M");
     line = section.source.ReadLine();
     // An empty line right after the column titles is an empty table: it

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -17,11 +18,6 @@ namespace turnconv {
 namespace {
 
 constexpr int kMapRows = 45;
-
-/// The lines above and below the map rows: exactly 72 "-", nothing else.
-bool IsMapFrameLine(std::string_view line) {
-  return line.size() == 72 && line.find_first_not_of('-') == std::string_view::npos;
-}
 
 /// The corner words end in a comma ("100.00,").
 std::string_view WithoutLastCharacter(std::string_view word) {
@@ -53,7 +49,7 @@ MapGeometry ReadMapGeometry(const SectionContext& section) {
     corner_above = line;
     line = section.source.ReadLine();
   } while (!IsMapFrameLine(line) && !section.source.AtEndOfReport());
-  if (section.source.AtEndOfReport()) FatalStop(100);
+  if (section.source.AtEndOfReport()) FatalStop(StopCode::kNoTextMap);
 
   MapGeometry g;
   const WordList above = SplitWords(corner_above);
@@ -64,7 +60,7 @@ MapGeometry ReadMapGeometry(const SectionContext& section) {
     line = section.source.ReadLine();
   } while (!IsMapFrameLine(line) && !section.source.AtEndOfReport());
   const std::string_view corner_below = section.source.ReadLine();
-  if (section.source.AtEndOfReport()) FatalStop(100);
+  if (section.source.AtEndOfReport()) FatalStop(StopCode::kNoTextMap);
 
   const WordList below = SplitWords(corner_below);
   g.xb = TextToReal(WithoutLastCharacter(below[1])).ToExtended();

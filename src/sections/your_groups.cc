@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -80,7 +80,7 @@ void ConvertYourGroups(const SectionContext& section) {
   // kSectionOrder).
   if (!section.source.SeekKey("YourGroups", &line)) return;
   section.progress.Say("Your groups ");
-  if (!section.source.SeekKey("G#TDWS", &line)) FatalStop(108);
+  if (!section.source.SeekKey(kOwnGroupTable.key, &line)) StopWithoutColumns(kOwnGroupTable);
   section.target.WriteLine("\t\tYour Groups");
   section.target.WriteLine("");
   section.target.WriteLine("G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");

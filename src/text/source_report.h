@@ -56,6 +56,11 @@ class SourceReport {
   /// The number (from 0) of the line the last successful search found;
   /// none before any. A stop tells the player where its section was.
   std::optional<std::size_t> LastFound() const { return last_found_; }
+  /// Whether the report's last line lacks its line end: the report was
+  /// cut inside it (a character 26 ends a line as a line end does).
+  bool EndsInsideLine() const {
+    return !lines_.empty() && end_ == text_.size() && text_.back() != '\r' && text_.back() != '\n';
+  }
   /// No character left to read (a character 26 ends the report).
   bool AtEndOfReport() const { return next_ >= lines_.size(); }
   void Rewind() { next_ = 0; }
