@@ -32,7 +32,7 @@ enum class StartsAt { kFirstLine, kWhereThePreviousLeft, kReadsNothing };
 enum class Leaves { kRewound, kAfterItsTable, kUnchanged };
 
 struct SectionStep {
-  const char* name;  // for the line that says where a run stopped
+  const char* name;  // the section as this table and its tests call it
   void (*convert)(const SectionContext&);
   StartsAt starts;
   Leaves leaves;
