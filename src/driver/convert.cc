@@ -212,17 +212,20 @@ void SayMapBesideReport(Workspace& workspace, Output& console, const std::string
                    folder.string() + " to keep them.");
 }
 
-bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
+// The first header line before the report's last line.
+bool FindHeaderLine(const SourceReport& source, ReportHeader* header) {
   WordList words;
-  while (true) {
-    words = SplitWords(source.ReadLine());
-    if (source.AtEndOfReport()) return false;
+  std::size_t n = 0;
+  for (;; ++n) {
+    words = SplitWords(source.LineAt(n));
+    if (n + 1 >= source.LineCount()) return false;
     if (IsHeaderLine(words)) break;
   }
   header->own_race_name = std::string(words[kHeaderRace]);
   header->game_name = std::string(words[kHeaderGame]);
   header->turn_number = static_cast<std::int16_t>(static_cast<std::uint16_t>(
       static_cast<std::uint32_t>(TextToInt(words[kHeaderTurn])) & 0xFFFF));
+  header->next_line = n + 1;
   return true;
 }
 
@@ -259,10 +262,10 @@ void FindHeader(Run& run, std::string_view report) {
   if (!FindHeaderLine(run.source, &run.header)) throw StopRun{StopCode::kNoHeader, WhyNoHeader(report)};
 }
 
+// The hand-over: each section starts where kSectionOrder puts it.
 void RunSections(Run& run) {
-  for (const SectionStep& step : kSectionOrder) {
-    RunSection(run, step);
-  }
+  std::size_t left = 0;
+  for (const SectionStep& step : kSectionOrder) left = RunSection(run, step, left);
 }
 
 }  // namespace
@@ -482,7 +485,6 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   // old target as they were.
   c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request.force);
   run.target.SetTarget(c->target.get());
-  run.source.Rewind();
   RunSections(run);
 
   // On the disk before the run says it is done.

@@ -79,11 +79,12 @@ bool BlockGoesOn(const WordList& words) {
 
 }  // namespace
 
-void ConvertBattles(const SectionContext& section) {
+std::size_t ConvertBattles(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   section.progress.Say("Battles ");
   BattleState state;
   std::string_view line;
-  bool next_battle = section.source.SeekKey("Battleat", &line);
+  bool next_battle = report.SeekKey("Battleat", &line);
   while (next_battle) {
     section.progress.Say(".");
     const WordList heading = SplitWords(line);
@@ -92,8 +93,8 @@ void ConvertBattles(const SectionContext& section) {
     next_battle = false;
     // Past the end the report gives only empty lines, which would never end
     // the block: the end of the report ends it instead.
-    while (!section.source.AtEndOfReport()) {
-      line = section.source.ReadLine();
+    while (!report.AtEndOfReport()) {
+      line = report.ReadLine();
       const WordList words = SplitWords(line);
       ConvertBlockLine(section, state, line, words);
       if (words[2] == "at") next_battle = true;
@@ -106,7 +107,8 @@ void ConvertBattles(const SectionContext& section) {
     section.target.WriteLine("");
   }
   section.progress.SayLine();
-  section.source.Rewind();
+  report.Rewind();
+  return report.Position();
 }
 
 }  // namespace turnconv

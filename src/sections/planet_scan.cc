@@ -12,10 +12,11 @@ namespace turnconv {
 
 namespace {
 
-// Walks every table whose heading's word 2 is "Worlds", from the read
-// position on, and hands each planet line's words to `planet`.
+// Walks every table whose heading's word 2 is "Worlds", from line `from`
+// on, and hands each planet line's words to `planet`.
 template <typename PlanetLine>
-void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
+void ScanPlanetTables(const SourceReport& report, std::size_t from, PlanetLine planet) {
+  ReportReader source(report, from);
   while (true) {
     // A heading.
     bool own = false;
@@ -87,17 +88,16 @@ void SurveyPlanets(Run& run) {
                "sure.\r\n");
   }
   run.catalogue.StartSurvey(static_cast<std::int16_t>(size));
-  ScanPlanetTables(run.source, [&run](const WordList& w) {
+  ScanPlanetTables(run.source, run.header.next_line, [&run](const WordList& w) {
     NewPlanet(run.catalogue, TextToReal(w[2]), TextToReal(w[3]), w[1]);
   });
-  run.source.Rewind();
 }
 
 void LoadPlanets(Run& run, std::string_view map_bytes) {
   // A map with more planets than a game can have is left as it is.
   if (run.catalogue.LoadMap(map_bytes) == PlanetCatalogue::MapLoad::kTooManyPlanets)
     FatalStop(StopCode::kMapTooLarge);
-  ScanPlanetTables(run.source, [&run](const WordList& w) {
+  ScanPlanetTables(run.source, run.header.next_line, [&run](const WordList& w) {
     const int n = PlanetAt(run.catalogue, TextToReal(w[2]), TextToReal(w[3]),
                                                 TextToReal(w[4]), TextToReal(w[5]));
     run.catalogue.SetName(n, w[1]);

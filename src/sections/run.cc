@@ -10,7 +10,7 @@ void TargetWriter::WriteLine(std::string_view line) {
   target_->Write(line_buffer_);
 }
 
-std::size_t TargetWriter::ConvertRows(SourceReport& source, const RowConverter& convert) {
+std::size_t TargetWriter::ConvertRows(ReportReader& source, const RowConverter& convert) {
   // A large table's rows are written some hundred at a time: a group table
   // can hold most of a report's lines.
   constexpr std::size_t kWriteSize = std::size_t{1} << 16;
@@ -53,13 +53,14 @@ class EachLine : public RowConverter {
 
 }  // namespace
 
-void ConvertRows(const SectionContext& section, LineConverter convert, char progress) {
-  ConvertRows(section, EachLine(convert), progress);
+void ConvertRows(const SectionContext& section, ReportReader& report, LineConverter convert,
+                 char progress) {
+  ConvertRows(section, report, EachLine(convert), progress);
 }
 
-std::size_t ConvertRows(const SectionContext& section, const RowConverter& convert,
-                        char progress) {
-  const std::size_t rows = section.target.ConvertRows(section.source, convert);
+std::size_t ConvertRows(const SectionContext& section, ReportReader& report,
+                        const RowConverter& convert, char progress) {
+  const std::size_t rows = section.target.ConvertRows(report, convert);
   section.progress.Say(std::string(rows, progress));
   return rows;
 }
