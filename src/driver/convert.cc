@@ -123,6 +123,26 @@ std::string DamageMessage(const std::string& source_name, const ReportDamage& da
          "Nothing was written; to convert it as it is, add --force.";
 }
 
+// Only no-break spaces that stand for the report's blanks are taken back,
+// when the report with blanks for them is whole.
+void RefuseDamage(Run& run, const std::string& source_name, Output& console, bool quiet) {
+  std::optional<ReportDamage> damage = FindReportDamage(run.source, &run.group_rows);
+  if (damage && damage->no_break_spaces) {
+    auto repaired = std::make_shared<const std::string>(RepairNoBreakSpaces(run.source));
+    SourceReport blanks(*repaired, repaired);
+    run.group_rows.Clear();  // read from the lines with no-break spaces
+    damage = FindReportDamage(blanks, &run.group_rows);
+    if (!damage) {
+      if (!quiet)
+        SayLine(console, "Reading " + source_name + " as the game wrote it: it was saved with "
+                         "no-break spaces for its blanks, as a mail program that turns a web "
+                         "page into text leaves them");
+      run.source = std::move(blanks);
+    }
+  }
+  if (damage) throw Refusal(DamageMessage(source_name, *damage));
+}
+
 // A target file is replaced only when it is empty or a converted report of
 // this game: anything else (a report still to convert, a map, a letter)
 // would be lost.
@@ -443,7 +463,6 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   const bool quiet = request.quiet;
   const std::string& source_name = request.source_name;
   FileBytes report = ReadReport(request, workspace, console);
-  const std::string_view report_bytes = report.bytes;
   c->run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                  input);
   Run& run = *c->run;
@@ -453,10 +472,8 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   // Before the header is looked for: a report quoted by a mail reply has
   // no header line the converter knows, and must be told from one that
   // is no report at all.
-  if (!request.force)
-    if (auto damage = FindReportDamage(run.source))
-      throw Refusal(DamageMessage(source_name, *damage));
-  FindHeader(run, report_bytes);
+  if (!request.force) RefuseDamage(run, source_name, console, quiet);
+  FindHeader(run, run.source.Bytes());
 
   const std::string target_name = NameTheTarget(request, run, workspace);
   c->game = std::make_unique<GameFiles>(workspace, run.header.game_name, run.MapFileName());

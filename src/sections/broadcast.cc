@@ -1,4 +1,5 @@
 // The global messages, or the player's orders, copied as they stand.
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
@@ -9,7 +10,7 @@ std::size_t ConvertBroadcast(const SectionContext& section, std::size_t start) {
   ReportReader report(section.source, start);
   section.progress.Say("Broadcast message ");
   std::string_view line;
-  if (report.SeekKey("GLOBALMessages", &line) || report.SeekKey("YourOrders", &line)) {
+  if (report.SeekKey(kMessagesKey, &line) || report.SeekKey(kOrdersKey, &line)) {
     section.target.WriteLine("\t\t\tBroadcast Message");
     section.target.WriteLine("");
     section.target.WriteLine(line);
@@ -21,7 +22,7 @@ std::size_t ConvertBroadcast(const SectionContext& section, std::size_t start) {
       if (report.AtEndOfReport()) break;
       line = report.ReadLine();
       section.progress.Say(".");
-      if (StripControls(line) == "PlayerStatus") break;
+      if (StripControls(line) == kPlayerStatusKey) break;
     }
   }
   section.progress.SayLine();

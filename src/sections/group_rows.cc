@@ -26,8 +26,9 @@ std::string_view GroupRow::Word(std::string_view line, int k) const {
   return line.substr(start[slot], length[slot]);
 }
 
-GroupRow ReadGroupRow(std::string_view line) {
-  const WordList words = SplitWords(line);
+GroupRow ReadGroupRow(std::string_view line) { return ReadGroupRow(line, SplitWords(line)); }
+
+GroupRow ReadGroupRow(std::string_view line, const WordList& words) {
   GroupRow row;
   row.speed = TextToReal(words[group_word::kSpeed]);
   row.armament = TextToInt(words[group_word::kArmament]);
@@ -44,7 +45,7 @@ GroupRow ReadGroupRow(std::string_view line) {
   return row;
 }
 
-void GroupRows::Read(const SourceReport& report, std::size_t first, std::size_t count) {
+void GroupRows::MakeIndex(const SourceReport& report) {
   // A table's rows may reach one line past the last (an empty first row at
   // the end of the report).
   if (index_.empty()) {
@@ -54,6 +55,17 @@ void GroupRows::Read(const SourceReport& report, std::size_t first, std::size_t 
     // report, while pages reserved but never written cost nothing.
     rows_.reserve(report.LineCount() + 1);
   }
+}
+
+void GroupRows::Read(const SourceReport& report, std::size_t n, const WordList& words) {
+  MakeIndex(report);
+  if (n >= index_.size() || index_[n] != kUnread) return;
+  index_[n] = static_cast<std::uint32_t>(rows_.size());
+  rows_.push_back(ReadGroupRow(report.LineAt(n), words));
+}
+
+void GroupRows::Read(const SourceReport& report, std::size_t first, std::size_t count) {
+  MakeIndex(report);
   for (std::size_t n = first; n < first + count && n < index_.size(); ++n) {
     if (index_[n] != kUnread) continue;
     index_[n] = static_cast<std::uint32_t>(rows_.size());

@@ -12,6 +12,7 @@
 
 #include "text/real6.h"
 #include "text/source_report.h"
+#include "text/words.h"
 
 namespace turnconv {
 
@@ -34,6 +35,8 @@ struct GroupRow {
 
 /// Cuts a group line into words and reads its numbers.
 GroupRow ReadGroupRow(std::string_view line);
+/// Reads the numbers of a group line that SplitWords has cut into `words`.
+GroupRow ReadGroupRow(std::string_view line, const WordList& words);
 
 /// The group rows read so far, by their line in the source report.
 class GroupRows {
@@ -41,6 +44,10 @@ class GroupRows {
   /// Reads the lines from `first` on that a table's `count` rows take, each
   /// once: the lines already read are kept as they are.
   void Read(const SourceReport& report, std::size_t first, std::size_t count);
+  /// Reads line `n` from the words SplitWords cut it into, unless it was
+  /// read: the search for damage cuts every group line before the sections
+  /// run, and they take the rows it read.
+  void Read(const SourceReport& report, std::size_t n, const WordList& words);
   /// The row of line `n`. REQUIRES: Read has read line `n`.
   const GroupRow& At(std::size_t n) const { return rows_[index_[n]]; }
   /// Frees the rows once no section needs them.
@@ -48,6 +55,7 @@ class GroupRows {
 
  private:
   static constexpr std::uint32_t kUnread = UINT32_MAX;
+  void MakeIndex(const SourceReport& report);
   std::vector<std::uint32_t> index_;  // by line number: its place in rows_, or kUnread
   std::vector<GroupRow> rows_;
 };

@@ -69,7 +69,7 @@ std::size_t ConvertPlayerStatus(const SectionContext& section, std::size_t start
   ReportReader report(section.source, start);
   section.progress.Say("Players status ");
   std::string_view line;
-  if (!report.SeekKey("PlayerStatus", &line)) FatalStop(StopCode::kNoPlayerStatus);
+  if (!report.SeekKey(kPlayerStatusKey, &line)) FatalStop(StopCode::kNoPlayerStatus);
   if (!report.SeekKey(kStatusTable.key, &line)) StopWithoutColumns(kStatusTable);
   WriteOwnStatus(section, report);
 

@@ -15,20 +15,32 @@ namespace turnconv {
 
 namespace {
 
-// The first CR, LF or character 26 in [p, end), or end. Sixteen characters
-// at a time where the processor compares that many at once, else eight: a
-// report has megabytes of them.
-const char* FindLineEnd(const char* p, const char* end) {
+// The first CR, LF or character 26 in [p, end), or end; `odd` is set when
+// a byte before it is a control character (a tab included), DEL or no
+// ASCII character. Sixteen characters at a time where the processor
+// compares that many at once, else eight: a report has megabytes of them.
+const char* FindLineEnd(const char* p, const char* end, bool* odd) {
+  bool seen = false;
 #if defined(__SSE2__)
   const __m128i crs = _mm_set1_epi8('\r');
   const __m128i lfs = _mm_set1_epi8('\n');
   const __m128i ends = _mm_set1_epi8('\x1A');
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i dels = _mm_set1_epi8('\x7F');
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const int found = _mm_movemask_epi8(
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, crs), _mm_cmpeq_epi8(chunk, lfs)),
                      _mm_cmpeq_epi8(chunk, ends)));
-    if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
+    // Signed, bytes from 0x80 on are below a blank too.
+    const int strange = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmplt_epi8(chunk, blanks), _mm_cmpeq_epi8(chunk, dels)));
+    if (found != 0) {
+      const int at = std::countr_zero(static_cast<unsigned>(found));
+      *odd = seen || (strange & ((1 << at) - 1)) != 0;
+      return p + at;
+    }
+    seen = seen || strange != 0;
     p += 16;
   }
 #endif
@@ -46,11 +58,25 @@ const char* FindLineEnd(const char* p, const char* end) {
       // exact.
       const std::uint64_t found =
           (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf) | ((eof - kOnes) & ~eof)) & kHighBits;
-      if (found != 0) return p + (std::countr_zero(found) >> 3);
+      // Marks every strange byte, and maybe others after the first one:
+      // only whether there is one before the line end is asked.
+      const std::uint64_t del = word ^ (kOnes * '\x7F');
+      const std::uint64_t strange =
+          (word | ((word - kOnes * ' ') & ~word) | ((del - kOnes) & ~del)) & kHighBits;
+      if (found != 0) {
+        const int at = std::countr_zero(found) >> 3;
+        *odd = seen || (at > 0 && (strange & (~std::uint64_t{0} >> (64 - 8 * at))) != 0);
+        return p + at;
+      }
+      seen = seen || strange != 0;
       p += 8;
     }
   }
-  while (p < end && *p != '\r' && *p != '\n' && *p != '\x1A') ++p;
+  for (; p < end && *p != '\r' && *p != '\n' && *p != '\x1A'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    seen = seen || c < 0x20 || c >= 0x7F;
+  }
+  *odd = seen;
   return p;
 }
 
@@ -62,13 +88,15 @@ const char* IndexLines(const char* base, const char* to, std::vector<SourceRepor
   // the same line end. A character 26 ends the last line and the report.
   for (const char* p = base; p < to;) {
     if (*p == '\x1A') return p;
-    const char* stop = FindLineEnd(p, to);
+    bool odd = false;
+    const char* stop = FindLineEnd(p, to, &odd);
     const std::size_t length =
         std::min(static_cast<std::size_t>(stop - p), SourceReport::kLineLength);
     std::size_t lead = 0;
     while (lead < length && IsSeparator(p[lead])) ++lead;
     SourceReport::Line line;
-    line.start = static_cast<std::uint64_t>(p - base) & ((std::uint64_t{1} << 40) - 1);
+    line.start = static_cast<std::uint64_t>(p - base) & ((std::uint64_t{1} << 39) - 1);
+    line.plain = odd ? 0u : 1u;
     line.length = static_cast<unsigned char>(length);
     line.first = lead < length ? static_cast<unsigned char>(p[lead]) : 0u;
     line.last = length > 0 ? static_cast<unsigned char>(p[length - 1]) : 0u;

@@ -27,6 +27,8 @@ class SourceReport {
   /// A report whose bytes `owner` keeps in memory (a file mapped, say).
   SourceReport(std::string_view text, std::shared_ptr<const void> owner);
 
+  /// The report's bytes, as read; every line is a view into them.
+  std::string_view Bytes() const { return text_; }
   /// How many lines the report has.
   std::size_t LineCount() const { return lines_.size(); }
   /// Line n (from 0), cut at 255 characters; the empty text past the end.
@@ -41,6 +43,9 @@ class SourceReport {
     while (n < lines_.size() && lines_[n].length > 0) ++n;
     return n - from;
   }
+  /// Whether line n holds only blanks and printable ASCII characters (no
+  /// tab, control character or byte past ASCII, up to its line end).
+  bool IsPlainLine(std::size_t n) const { return n < lines_.size() && lines_[n].plain != 0; }
   /// The first line from `from` on whose text without blanks and tabs
   /// begins with `key` (the empty key: line `from`); none when no line does.
   std::optional<std::size_t> FindKey(std::string_view key, std::size_t from) const;
@@ -68,7 +73,11 @@ class SourceReport {
   /// Where a line lies in the report, in eight bytes: a report has some
   /// hundred thousand lines.
   struct Line {
-    std::uint64_t start : 40;  // a report in memory is far below 2^40 bytes
+    std::uint64_t start : 39;  // a report in memory is far below 2^39 bytes
+    // Only blanks and printable ASCII characters: no tab, no control
+    // character, no byte past ASCII. Most lines are; the damage search
+    // looks closer at the others.
+    std::uint64_t plain : 1;
     std::uint64_t length : 8;  // already cut at 255
     // The first character that is neither blank nor tab (0 when there is
     // none): a key search looks closer only at lines where it is the key's
