@@ -260,5 +260,31 @@ TEST(ReportDamageTest, FoldedReportIsRefusedAndNothingWritten) {
   EXPECT_EQ(Files(dir), before);
 }
 
+// A report whose every blank became a no-break space converts as the
+// report itself, and says how it was read.
+TEST(ReportDamageTest, NoBreakSpacesAreReadAsTheReportsBlanks) {
+  const std::filesystem::path examples =
+      std::filesystem::path(TURNCONV_TEST_DATA) / ".." / ".." / "examples";
+  const std::string turn1 = ReadFile(examples / "turn1.rep");
+  const std::string turn2 = ReadFile(examples / "turn2.rep");
+  auto first = testing::RunInMemory({{"turn1.rep", turn1}}, {"turn1.rep"}, "160\n");
+  ASSERT_EQ(first.status, 0);
+  std::string spaced;
+  for (char c : turn2) spaced += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
+  const std::map<std::string, std::string> game = {{"Kestrel4.map", first.File("Kestrel4.map")}};
+  auto with = game;
+  with["turn2.rep"] = turn2;
+  auto intact = testing::RunInMemory(with, {"turn2.rep"});
+  with["turn2.rep"] = spaced;
+  auto read = testing::RunInMemory(with, {"turn2.rep"});
+  EXPECT_EQ(read.status, 0) << read.console;
+  EXPECT_NE(read.console.find("no-break spaces for its blanks"), std::string::npos) << read.console;
+  EXPECT_TRUE(read.File("Kestrel4.map") == intact.File("Kestrel4.map"));
+  EXPECT_TRUE(read.File("Velth024.rep") == intact.File("Velth024.rep"));
+  // Forced, the report is read as it stands.
+  const auto forced = testing::RunInMemory(with, {"--force", "turn2.rep"});
+  EXPECT_EQ(forced.console.find("no-break spaces for its blanks"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace turnconv
