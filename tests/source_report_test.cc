@@ -150,5 +150,25 @@ TEST(ReadLineTest, LargeReportsGiveTheSameLines) {
   }
 }
 
+// A line is plain when it holds blanks and printable ASCII alone, wherever
+// the one other byte falls among the characters looked at together; the
+// line end and what follows it do not count.
+TEST(PlainLineTest, OneOtherByteAnywhereMakesALineOtherThanPlain) {
+  for (const std::size_t length : {std::size_t{3}, std::size_t{12}, std::size_t{40}}) {
+    for (const char other : {'\t', '\x01', '\x1F', '\x7F', '\x80', '\xA0', '\xFF'}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string line(length, '~');
+        line[0] = ' ';
+        line[at] = other;
+        const SourceReport r(line + "\r\n" + std::string(length, ' ') + "\n\x7F");
+        SCOPED_TRACE(::testing::Message() << length << " " << int(other) << " at " << at);
+        EXPECT_FALSE(r.IsPlainLine(0));
+        EXPECT_TRUE(r.IsPlainLine(1));
+        EXPECT_FALSE(r.IsPlainLine(2));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace turnconv

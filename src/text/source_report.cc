@@ -25,24 +25,27 @@ const char* FindLineEnd(const char* p, const char* end, bool* odd) {
   const __m128i crs = _mm_set1_epi8('\r');
   const __m128i lfs = _mm_set1_epi8('\n');
   const __m128i ends = _mm_set1_epi8('\x1A');
-  const __m128i blanks = _mm_set1_epi8(' ');
-  const __m128i dels = _mm_set1_epi8('\x7F');
+  // A blank to '~' moved by 0x60 is -128 to -34 as a signed byte; every
+  // other byte lies above.
+  const __m128i shift = _mm_set1_epi8(0x60);
+  const __m128i last_printable = _mm_set1_epi8(-34);
+  unsigned strange_before = 0;
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const int found = _mm_movemask_epi8(
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, crs), _mm_cmpeq_epi8(chunk, lfs)),
                      _mm_cmpeq_epi8(chunk, ends)));
-    // Signed, bytes from 0x80 on are below a blank too.
-    const int strange = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmplt_epi8(chunk, blanks), _mm_cmpeq_epi8(chunk, dels)));
+    const auto strange = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpgt_epi8(_mm_add_epi8(chunk, shift), last_printable)));
     if (found != 0) {
       const int at = std::countr_zero(static_cast<unsigned>(found));
-      *odd = seen || (strange & ((1 << at) - 1)) != 0;
+      *odd = strange_before != 0 || (strange & ((1u << at) - 1)) != 0;
       return p + at;
     }
-    seen = seen || strange != 0;
+    strange_before |= strange;
     p += 16;
   }
+  seen = strange_before != 0;
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -68,7 +71,7 @@ const char* FindLineEnd(const char* p, const char* end, bool* odd) {
         *odd = seen || (at > 0 && (strange & (~std::uint64_t{0} >> (64 - 8 * at))) != 0);
         return p + at;
       }
-      seen = seen || strange != 0;
+      seen |= strange != 0;
       p += 8;
     }
   }
