@@ -88,6 +88,8 @@ bool IsNumberWithExponent(std::string_view word) {
 bool IsNumber(std::string_view word) {
   std::size_t p = 0;
   if (p < word.size() && (word[p] == '-' || word[p] == '+')) ++p;
+  // A name is told by its first character.
+  if (p == word.size() || !(IsDigit(word[p]) || word[p] == '.')) return false;
   const std::size_t first = p;
   while (p < word.size() && IsDigit(word[p])) ++p;
   if (p < word.size() && word[p] == '.') {
