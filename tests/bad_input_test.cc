@@ -102,6 +102,8 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
   std::string nul_body = Report();
   nul_body.replace(nul_body.find("Alpha 10"), 5, std::string("Al\0ha", 5));
   nul_body.insert(nul_body.find("end"), std::string("\0\0\0\r\n", 5));
+  std::string nul_outside = Report();
+  nul_outside.insert(nul_outside.find("end"), std::string("\0\0\0\r\n", 5));
   std::string cut_map = Report();
   cut_map.insert(cut_map.find(std::string(72, '-')) + 80, "\x1A");
   std::string empty_lines;
@@ -126,7 +128,10 @@ TEST(BadInputTest, NeverCrashesHangsOrWritesElsewhere) {
     std::vector<std::string> args = {"in.rep"};
     double seconds = 20;  // time allowed; tighter where a slow run means a read in many passes
   } cases[] = {
-      {"NUL bytes inside lines", {{"in.rep", nul_body}}, "200\n", 0, all_done, converted},
+      // A planet's row with a NUL byte in its name is no row of the table.
+      {"NUL bytes inside lines", {{"in.rep", nul_body}}, "200\n", 1, "looks damaged at line",
+       untouched},
+      {"NUL bytes outside the tables", {{"in.rep", nul_outside}}, "200\n", 0, all_done, converted},
       {"NUL byte in the race name", {{"in.rep", Report(std::string("Nebrix T Nova9 Turn 12 Report Zo\0r", 34))}},
        "200\n", 1, "cannot name the target report", untouched},
       {"character 26 inside the header line", {{"in.rep", Report("Nebrix Trevalor No\x1Ava9 Turn 12")}},

@@ -64,7 +64,7 @@ TEST(BattlesTest, OneBattle) {
                    ""}) +
                 Protocol("Zorg Fighter fires on Humans Scout : Destroyed"));
   EXPECT_EQ(s.console.text(), "Battles .\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Nebrix Trevalor Nova9 Turn 12 Report Humans");
+  EXPECT_EQ(s.reader.ReadLine(), "Nebrix Trevalor Nova9 Turn 12 Report Humans");
 }
 
 // Each block ends on the next heading; the protocol names are not cleared

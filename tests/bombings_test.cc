@@ -48,7 +48,7 @@ TEST(BombingsTest, TableAndReadPositionAfterIt) {
                 Lines({"Unidentyfied Zorg 12 Alpha 500.00 250.00 100.00 15.00 3.00 20.00 250.00 Wiped",
                        "Unidentyfied Quarrl 13 Beta 500 7 4 1 2 3 7 Wiped", ""}));
   EXPECT_EQ(s.console.text(), "Bombings ..\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Incoming Groups");
+  EXPECT_EQ(s.reader.ReadLine(), "Incoming Groups");
 }
 
 TEST(BombingsTest, OddLines) {
@@ -96,11 +96,11 @@ TEST(BombingsTest, MissingSectionWritesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BombingsRun s(c.report);
-    s.run.source.ReadLine();
+    s.reader.ReadLine();
     EXPECT_EQ(s.Convert(), -1);
     EXPECT_EQ(s.target.text(), "");
     EXPECT_EQ(s.console.text(), "");
-    EXPECT_EQ(s.run.source.ReadLine(), c.first_line);
+    EXPECT_EQ(s.reader.ReadLine(), c.first_line);
   }
 }
 

@@ -105,8 +105,8 @@ TEST(CatalogueTest, AThousandPlanetsFillIt) {
     PlanetAt(c, R("-1"), R("0"), R("0"), R("0"));
     FAIL() << "no stop";
   } catch (const StopRun& stop) {
-    EXPECT_EQ(stop.code, 201);
-    EXPECT_TRUE(stop.allow_save);
+    EXPECT_EQ(stop.code, StopCode::kGameFull);
+    EXPECT_TRUE(StopSavesMap(stop.code));
   }
 }
 
@@ -137,7 +137,7 @@ TEST(CatalogueTest, NamesAndCompletion) {
     PlanetNamed(c, "Gamma");
     FAIL() << "no stop";
   } catch (const StopRun& stop) {
-    EXPECT_EQ(stop.code, 41);
+    EXPECT_EQ(stop.code, StopCode::kUnknownPlanet);
   }
 }
 

@@ -58,16 +58,16 @@ TEST(ConvertRowsTest, RowsAreWrittenInPlaceCutAndInOrder) {
     const std::string heading = "heading " + std::to_string(line) + std::string(300, '-');
     s.run.target.WriteLine(heading);
     expected += heading.substr(0, TargetWriter::kLineLength) + "\r\n";
-    const std::size_t rows = ConvertRows(s.run.Context(), EchoRows(), '.');
+    const std::size_t rows = ConvertRows(s.run.Context(), s.reader, EchoRows(), '.');
     // An empty first row is converted too.
     EXPECT_EQ(rows, size == 0 ? 1 : size);
     for (std::size_t r = 0; r < rows; ++r)
       expected += Expected(r, s.run.source.LineAt(line + r));
     line += rows + 1;  // the closing empty line is read as well
-    EXPECT_EQ(s.run.source.Position(), std::min(line, s.run.source.LineCount()));
+    EXPECT_EQ(s.reader.Position(), std::min(line, s.run.source.LineCount()));
   }
   // At the end of the report a table is its one empty first row.
-  EXPECT_EQ(ConvertRows(s.run.Context(), EchoRows(), '.'), 1u);
+  EXPECT_EQ(ConvertRows(s.run.Context(), s.reader, EchoRows(), '.'), 1u);
   expected += Expected(0, "");
   EXPECT_EQ(s.target.text(), expected);
   EXPECT_EQ(s.console.text(), std::string(1 + 2500 + 1 + 700 + 3000 + 2799 + 1, '.'));
@@ -81,8 +81,9 @@ TEST(ConvertRowsTest, WithoutATargetTheRowsAreOnlyRead) {
     TestWorkspace workspace;
     turnconv::Run run(SourceReport(Tables({3, 2})), console, input);
     run.progress.SetQuiet(quiet);
-    EXPECT_EQ(ConvertRows(run.Context(), EchoRows(), '+'), 3u);
-    EXPECT_EQ(run.source.ReadLine(), "row 3");
+    ReportReader reader(run.source, 0);
+    EXPECT_EQ(ConvertRows(run.Context(), reader, EchoRows(), '+'), 3u);
+    EXPECT_EQ(reader.ReadLine(), "row 3");
     EXPECT_EQ(console.text(), quiet ? "" : "+++");
   }
 }
@@ -107,7 +108,7 @@ TEST(ConvertRowsTest, AFailedWriteEndsTheTableBeforeItsProgress) {
     testing::SectionRun s(Tables({20000}));
     FullDisk disk(limit);
     s.run.target.SetTarget(&disk);
-    EXPECT_THROW(ConvertRows(s.run.Context(), EchoRows(), '.'), IoError);
+    EXPECT_THROW(ConvertRows(s.run.Context(), s.reader, EchoRows(), '.'), IoError);
     EXPECT_EQ(s.console.text(), "");
   }
 }

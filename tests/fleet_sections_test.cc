@@ -32,7 +32,7 @@ TEST(IncomingGroupsTest, TableKeptWithFullPlanetNames) {
   EXPECT_EQ(s.target.text(), Lines({"   Incoming  Groups", "", "  O    D    R    S    M",
                                     "Alpha Beta 12.40 3.50 20.00", "Beta Alpha 1 2 3", ""}));
   EXPECT_EQ(s.console.text(), "Incoming groups ...\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Nebrix Trevalor Nova9 Turn 12 Report Zorgons");
+  EXPECT_EQ(s.reader.ReadLine(), "Nebrix Trevalor Nova9 Turn 12 Report Zorgons");
 }
 
 TEST(IncomingGroupsTest, TableShapes) {
@@ -63,11 +63,11 @@ TEST(IncomingGroupsTest, SearchesOnFromCurrentPosition) {
                                     "Bombings", "", "Planets follow"});
   SectionRun s(report, {"Alpha", "Beta"});
   std::string_view line;
-  ASSERT_TRUE(s.run.source.SeekKey("Bombings", &line));
+  ASSERT_TRUE(s.reader.SeekKey("Bombings", &line));
   EXPECT_EQ(s.Convert(ConvertIncomingGroups), -1);
   EXPECT_EQ(s.target.text(), "");
   EXPECT_EQ(s.console.text(), "");
-  EXPECT_EQ(s.run.source.ReadLine(), "Incoming Groups");  // rewound
+  EXPECT_EQ(s.reader.ReadLine(), "Incoming Groups");  // rewound
 }
 
 TEST(IncomingGroupsTest, MissingColumnHeaderStops) {
@@ -90,7 +90,7 @@ TEST(RoutingTableTest, CellsWrittenWithFullNames) {
   EXPECT_EQ(s.target.text(), kRoutesHead + Lines({"Alpha - Beta Gamma -", "- - - - Beta",
                                                   "Beta Beta Alpha Alpha Gamma", ""}));
   EXPECT_EQ(s.console.text(), "Routing table ...\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Routing Table");  // rewound
+  EXPECT_EQ(s.reader.ReadLine(), "Routing Table");  // rewound
 }
 
 TEST(RoutingTableTest, OddCells) {
@@ -126,11 +126,11 @@ TEST(RoutingTableTest, TableBeforeCurrentPositionIsLeftOut) {
                       "end"}),
                {"Alpha"});
   std::string_view line;
-  ASSERT_TRUE(s.run.source.SeekKey("OtherWorlds", &line));
+  ASSERT_TRUE(s.reader.SeekKey("OtherWorlds", &line));
   EXPECT_EQ(s.Convert(ConvertRoutingTable), -1);
   EXPECT_EQ(s.target.text(), "");
   EXPECT_EQ(s.console.text(), "");
-  EXPECT_EQ(s.run.source.ReadLine(), "Routing Table");
+  EXPECT_EQ(s.reader.ReadLine(), "Routing Table");
 }
 
 TEST(RoutingTableTest, MissingColumnHeaderStops) {
@@ -156,7 +156,7 @@ TEST(ShipsInProductionTest, LinesLedByPlanetNumber) {
                                      "6 Twin Scout 1.00 0.10 0 0",  // the last of two Twins
                                      "2 Beta Drone   0 0", ""}));
   EXPECT_EQ(s.console.text(), "Prodtable ...\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Routing Table");  // rewound
+  EXPECT_EQ(s.reader.ReadLine(), "Routing Table");  // rewound
 }
 
 TEST(ShipsInProductionTest, EmptyTableWritesNoLine) {

@@ -43,7 +43,7 @@ TEST(YourGroupsTest, InSpaceAndInOrbit) {
                        "13 2 Hauler 1.00 0.00 0.00 1.00 COL 0.50 Beta - - 0 0 - In_Orbit", ""}));
   EXPECT_EQ(s.console.text(), "Your groups ..\r\n");
   // The other races' tables are searched for from right after this table.
-  EXPECT_EQ(s.run.source.ReadLine(), "Zorg Groups");
+  EXPECT_EQ(s.reader.ReadLine(), "Zorg Groups");
 }
 
 TEST(YourGroupsTest, DistanceWordDecidesInSpace) {
@@ -126,7 +126,7 @@ TEST(YourGroupsTest, MissingSectionOrColumnHeader) {
     EXPECT_EQ(s.Convert(ConvertYourGroups), -1);
     EXPECT_EQ(s.target.text(), "");
     EXPECT_EQ(s.console.text(), "");
-    EXPECT_EQ(s.run.source.ReadLine(), "Zorg Groups");  // rewound
+    EXPECT_EQ(s.reader.ReadLine(), "Zorg Groups");  // rewound
   }
   {
     SCOPED_TRACE("no column header");
@@ -151,7 +151,7 @@ TEST(OtherGroupsTest, ColumnsRebuiltForEachRace) {
                       "Quarrl Groups", "# N V A W S M", "2 Probe 0 0 0 0 1.00 Gamma", "", "end"}),
                {});
   std::string_view line;
-  ASSERT_TRUE(s.run.source.SeekKey("G#TDWS", &line));  // as the own groups leave it
+  ASSERT_TRUE(s.reader.SeekKey("G#TDWS", &line));  // as the own groups leave it
   EXPECT_EQ(s.Convert(ConvertOtherGroups), -1);
   EXPECT_EQ(s.target.text(),
             Lines({"\t\tZorgons Battle", "", kOtherColumns,
@@ -160,7 +160,7 @@ TEST(OtherGroupsTest, ColumnsRebuiltForEachRace) {
                    "\t\tQuarrl Groups", "", kOtherColumns,
                    "2 Probe 0.00 0 0.00 0 - 0 Gamma 0 1.00", ""}));
   EXPECT_EQ(s.console.text(), "Other groups ...\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Your Groups");  // rewound
+  EXPECT_EQ(s.reader.ReadLine(), "Your Groups");  // rewound
 }
 
 TEST(OtherGroupsTest, WhichLinesAreSectionLines) {

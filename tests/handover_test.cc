@@ -1,6 +1,6 @@
-// The read position the sections hand on, as their order says: each leaves
-// the example report where the table of sections says, and two sections run
-// in the other order convert another report.
+// The line the sections hand on, as their order says: each leaves the
+// example report where the table of sections says, and two sections run in
+// the other order convert another report.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,29 +30,31 @@ struct SecondTurn : testing::SectionRun {
     run.header.turn_number = 24;
     run.random_seed = 7;
     LoadPlanets(run, first.File("Kestrel4.map"));
-    run.source.Rewind();
   }
 };
 
 TEST(HandoverTest, EachSectionLeavesTheReportAsTheOrderSays) {
+  // RunSection hands on what the table says; each section, run from the
+  // start the table gives it, leaves the report there by itself too.
   SecondTurn turn;
-  SourceReport& source = turn.run.source;
+  std::size_t left = 0;
   for (const SectionStep& step : kSectionOrder) {
     SCOPED_TRACE(step.name);
-    const std::size_t before = source.Position();
-    RunSection(turn.run, step);
+    const std::size_t start = step.starts == StartsAt::kFirstLine ? 0 : left;
+    const std::size_t own = step.convert(turn.run.Context(), start);
     switch (step.leaves) {
       case Leaves::kRewound:
-        EXPECT_EQ(source.Position(), 0u);
+        EXPECT_EQ(own, 0u);
         break;
       case Leaves::kUnchanged:
-        EXPECT_EQ(source.Position(), before);
+        EXPECT_EQ(own, start);
         break;
       case Leaves::kAfterItsTable:
         // Every table is in the example report: none leaves it rewound.
-        EXPECT_GT(source.Position(), 0u);
+        EXPECT_GT(own, 0u);
         break;
     }
+    left = own;
   }
   // And the whole run gives the conversion's own target report.
   auto first = RunInMemory({{"turn1.rep", Example("turn1.rep")}}, {"turn1.rep"}, "160\n");
@@ -74,9 +76,11 @@ TEST(HandoverTest, OtherGroupsBeforeYourGroupsConvertTheBattlesGroups) {
   };
   std::swap(swapped[find("your groups")], swapped[find("other groups")]);
   SecondTurn in_order;
-  for (const SectionStep& step : kSectionOrder) RunSection(in_order.run, step);
+  std::size_t left = 0;
+  for (const SectionStep& step : kSectionOrder) left = RunSection(in_order.run, step, left);
   SecondTurn out_of_order;
-  for (const SectionStep& step : swapped) RunSection(out_of_order.run, step);
+  left = 0;
+  for (const SectionStep& step : swapped) left = RunSection(out_of_order.run, step, left);
   const std::string expected = in_order.target.text();
   const std::string got = out_of_order.target.text();
   EXPECT_NE(got, expected);

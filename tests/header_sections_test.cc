@@ -29,23 +29,28 @@ class Section {
     run.header.turn_number = 12;
     run.catalogue.StartSurvey(size);
   }
-  /// The stop code a step ends with, or -1 when it runs to its end.
-  template <typename Step>
-  int StopCode(Step step) {
+  /// Runs a section from the line `reader` is at and moves `reader` to
+  /// where it left the report.
+  void Convert(std::size_t (*convert)(const SectionContext&, std::size_t)) {
+    reader = ReportReader(run.source, convert(run.Context(), reader.Position()));
+  }
+  /// The stop code a section ends with, or -1 when it runs to its end.
+  int StopCode(std::size_t (*convert)(const SectionContext&, std::size_t)) {
     try {
-      step(run.Context());
+      Convert(convert);
     } catch (const StopRun& stop) {
-      return stop.code;
+      return StopNumber(stop.code);
     }
     return -1;
   }
-  std::string NextLine() { return std::string(run.source.ReadLine()); }
+  std::string NextLine() { return std::string(reader.ReadLine()); }
 
   StringOutput console;
   StringOutput target;
   std::istringstream input;
   TestWorkspace workspace;
   Run run;
+  ReportReader reader{run.source, 0};
 };
 
 const std::string kStatus = Lines({"Player Status", "", "   D    W    S    C",
@@ -79,7 +84,7 @@ TEST(RaceListTest, Tables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Section s(c.report);
-    ReadRaceList(s.run.Context());
+    s.Convert(ReadRaceList);
     EXPECT_EQ(s.run.races.count, c.count);
     EXPECT_EQ(s.run.races.names, c.list);
     EXPECT_EQ(s.NextLine(), c.next_line);
@@ -97,7 +102,7 @@ TEST(RaceListTest, HalfSizeTruncates) {
   for (std::int16_t size : {100, 101, 150, 1}) {
     SCOPED_TRACE(size);
     Section s(Lines({"x"}), size);
-    ReadRaceList(s.run.Context());
+    s.Convert(ReadRaceList);
     EXPECT_EQ(HalfGalaxy(s.run.catalogue), size / 2);
   }
 }
@@ -108,7 +113,7 @@ TEST(ReportHeaderTest, FiveLines) {
   s.run.races.count = 1;
   s.run.catalogue.AppendPlanet(Real6(), Real6(), "Alpha");
   s.NextLine();
-  ConvertReportHeader(s.run.Context());
+  s.Convert(ConvertReportHeader);
   EXPECT_EQ(s.console.text(), Lines({"Report's header"}));
   EXPECT_EQ(s.target.text(),
             Lines({"\tZorgons Report for Nebrix KOVA Nova9 Turn 0 Dez comz adnaznachna",
@@ -156,7 +161,7 @@ TEST(BroadcastTest, CopiesUpToPlayerStatus) {
     Section s(c.report);
     s.NextLine();  // a section before has moved the read position
     ASSERT_STREQ(kSectionOrder[2].name, "broadcast");
-    RunSection(s.run, kSectionOrder[2]);  // the hand-over puts it at the first line
+    s.reader = ReportReader(s.run.source, RunSection(s.run, kSectionOrder[2], s.reader.Position()));  // the hand-over puts it at the first line
     EXPECT_EQ(s.target.text(), Lines({"\t\t\tBroadcast Message", ""}) + c.target);
     EXPECT_EQ(s.console.text(), "Broadcast message " + std::string(c.dots, '.') + "\r\n");
   }
@@ -164,7 +169,7 @@ TEST(BroadcastTest, CopiesUpToPlayerStatus) {
 
 TEST(BroadcastTest, WithoutKeyWritesNothingAndLeavesFirstLine) {
   Section s(Lines({"Nebrix", "Global messages", "Player Status", "x"}));
-  ConvertBroadcast(s.run.Context());
+  s.Convert(ConvertBroadcast);
   EXPECT_EQ(s.target.text(), "");
   EXPECT_EQ(s.console.text(), "Broadcast message \r\n");
   EXPECT_EQ(s.NextLine(), "Nebrix");
@@ -172,7 +177,7 @@ TEST(BroadcastTest, WithoutKeyWritesNothingAndLeavesFirstLine) {
 
 TEST(BroadcastTest, LeavesTheLineAfterPlayerStatus) {
   Section s(Lines({"GLOBAL Messages", "a", "Player Status", "next", "x"}));
-  ConvertBroadcast(s.run.Context());
+  s.Convert(ConvertBroadcast);
   EXPECT_EQ(s.NextLine(), "next");
 }
 
@@ -183,7 +188,7 @@ TEST(PlayerStatusTest, WorkedExample) {
             Lines({"Intelligence Information", "", "Race D W S C R Turn",
                    "Quarrl 1.00 1.50 1.00 1.00 War 3", "Vorn 2.00 1.00 1.00 1.00 Peace 12 x",
                    "Quarrl 1.00 1.50 1.00", "", "after", "x"}));
-  ConvertPlayerStatus(s.run.Context());
+  s.Convert(ConvertPlayerStatus);
   EXPECT_EQ(s.target.text(),
             Lines({"\t\tYour vote:", "", "R   V", "Zorgons 12.35", "",
                    "\t\tStatus of Players (total 100 votes)", "", "N \tD   W   S   C   P   I   #   R",
@@ -204,7 +209,7 @@ TEST(PlayerStatusTest, VoteFigure) {
     SCOPED_TRACE(c.population);
     Section s(Lines({"Player Status", "D W S C", "Tech 1 2 3 4", "Planets 2",
                      std::string("Population ") + c.population, "Industry 9", "", "end"}));
-    ConvertPlayerStatus(s.run.Context());
+    s.Convert(ConvertPlayerStatus);
     EXPECT_NE(s.target.text().find(Lines({std::string("Zorgons ") + c.vote})), std::string::npos);
     EXPECT_NE(s.target.text().find(Lines({"Zorgons 1 2 3 4 " + std::string(c.population) +
                                           " 9 2 - " + c.vote})),
@@ -214,7 +219,7 @@ TEST(PlayerStatusTest, VoteFigure) {
 
 TEST(PlayerStatusTest, WithoutIntelligenceTableOwnAndClosingRows) {
   Section s(Lines({"Nebrix"}) + kStatus + Lines({"end"}));
-  ConvertPlayerStatus(s.run.Context());
+  s.Convert(ConvertPlayerStatus);
   const std::string rows = Lines({"N \tD   W   S   C   P   I   #   R",
                                   "Zorgons 2.50 1.20 1.00 1.30 12345.6 876 5 - 12.35",
                                   "Unidentyfied  0 0 0 0 0 0 0 War 0", ""});
@@ -231,7 +236,7 @@ TEST(PlayerStatusTest, WithoutIntelligenceTableOwnAndClosingRows) {
 TEST(PlayerStatusTest, EmptyRaceTable) {
   Section s(kStatus + Lines({"Intelligence Information", "Race D W S C R Turn", "",
                              "Your Ship Designs", "N D A W S C", "Probe 1 0 0 0 0", "", "x"}));
-  ConvertPlayerStatus(s.run.Context());
+  s.Convert(ConvertPlayerStatus);
   const std::string& t = s.target.text();
   EXPECT_EQ(t.substr(t.find("Zorgons 2.50")),
             Lines({"Zorgons 2.50 1.20 1.00 1.30 12345.6 876 5 - 12.35", "\t    0 0 0  ",
@@ -240,24 +245,30 @@ TEST(PlayerStatusTest, EmptyRaceTable) {
   EXPECT_EQ(s.NextLine(), "Your Ship Designs");
 }
 
-TEST(PlayerStatusTest, MissingLinesStop103AfterTheOpenProgressLine) {
+// The status block's own lines stop with 103; the race table it shares
+// with the race list stops as the race list does (which, in a run, has
+// stopped first).
+TEST(PlayerStatusTest, MissingLinesStopAfterTheOpenProgressLine) {
   const struct {
     const char* name;
     std::string report;
+    int code;
     const char* console;
   } cases[] = {
-      {"no status key", Lines({"Player", "D W S C", "a", "b", "c", "d", "x"}), "Players status "},
-      {"no column line", Lines({"Player Status", "D W S", "a", "b", "c", "d", "x"}),
+      {"no status key", Lines({"Player", "D W S C", "a", "b", "c", "d", "x"}), 103,
        "Players status "},
-      {"status key on the last line", Lines({"D W S C", "Player Status"}), "Players status "},
+      {"no column line", Lines({"Player Status", "D W S", "a", "b", "c", "d", "x"}), 103,
+       "Players status "},
+      {"status key on the last line", Lines({"D W S C", "Player Status"}), 103,
+       "Players status "},
       {"intelligence without race columns",
-       kStatus + Lines({"Intelligence Information", "Race D W S C", "Quarrl", "", "x"}),
+       kStatus + Lines({"Intelligence Information", "Race D W S C", "Quarrl", "", "x"}), 99,
        "Players status ."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Section s(c.report);
-    EXPECT_EQ(s.StopCode(ConvertPlayerStatus), 103);
+    EXPECT_EQ(s.StopCode(ConvertPlayerStatus), c.code);
     EXPECT_EQ(s.console.text(), c.console);
   }
 }
@@ -284,7 +295,7 @@ TEST(TextMapTest, FrameFromGalaxySize) {
     SCOPED_TRACE(c.size);
     Section s(Lines({"a", "b"}), c.size);
     s.NextLine();
-    WriteTextMap(s.run.Context());
+    s.Convert(WriteTextMap);
     const std::string dashes(80, '-');
     EXPECT_EQ(s.target.text(), Lines({c.title, "", c.top, dashes, dashes, c.bottom, ""}));
     EXPECT_EQ(s.console.text(), "Text map\r\n");

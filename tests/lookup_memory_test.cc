@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "text/numbers.h"
 #include "text/source_report.h"
+#include "report_reading.h"
 
 namespace turnconv {
 namespace {
@@ -49,7 +50,7 @@ TEST(LookupMemoryTest, NameCompletionFollowsTheCatalogue) {
 }
 
 TEST(LookupMemoryTest, TailSearchesFollowTheReadPosition) {
-  SourceReport r(
+  testing::Reading r(
       "Zorg Groups\r\nline\r\nQuarrl Groups\r\nZorg Groups\r\nZorg Groups \r\nend\r\n");
   std::string_view line;
   ASSERT_TRUE(r.SeekTail("Zorg Groups", false, &line));

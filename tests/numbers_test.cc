@@ -133,25 +133,6 @@ TEST(TextToRealTest, SameValueSameBits) {
   EXPECT_GT(ToDouble(TextToReal("1.7e38")), 1.6e38);
 }
 
-// The shortcut for plain decimals must answer as the value read in full,
-// for plain decimals and everything else alike.
-TEST(TextToRealTest, PositivityAsTheValueGivesIt) {
-  for (const char* text : {"0", "0.00", "00.01", ".5", "5.", ".", "", "-1", "+1", "1e3",
-                           "1e-50", "0e5", "1.5.2", " 3", "3 ", "$1", "1e39",
-                           "0.0000000000000000000000000000000000001",
-                           "100000000000000000000000000000000000000000"}) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(IsPositiveReal(text), TextToReal(text).ToExtended() > 0);
-  }
-  std::mt19937 random(13);
-  const char alphabet[] = "0000123456789..-+eE ";
-  for (int n = 0; n < 100000; ++n) {
-    std::string text(random() % 12, ' ');
-    for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
-    ASSERT_EQ(IsPositiveReal(text), TextToReal(text).ToExtended() > 0) << "[" << text << "]";
-  }
-}
-
 TEST(TwoDecimalTextTest, Table) {
   const struct {
     const char* text;

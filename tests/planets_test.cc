@@ -41,12 +41,13 @@ class Planets {
     run.catalogue.Record(n).s = R(s);
     run.catalogue.Record(n).r = R(r);
   }
-  /// Runs the section; the stop code it ends with, or -1.
+  /// Runs the section from the first line and moves `reader` to where it
+  /// left the report; the stop code it ends with, or -1.
   int Convert() {
     try {
-      ConvertPlanets(run.Context());
+      reader = ReportReader(run.source, ConvertPlanets(run.Context(), 0));
     } catch (const StopRun& stop) {
-      return stop.code;
+      return StopNumber(stop.code);
     }
     return -1;
   }
@@ -58,6 +59,7 @@ class Planets {
   std::istringstream input;
   TestWorkspace workspace;
   Run run;
+  ReportReader reader{run.source, 0};
 };
 
 std::string Inhabited(const std::string& owner, std::initializer_list<std::string_view> lines) {
@@ -175,7 +177,7 @@ TEST(PlanetsTest, NoTablesNoLines) {
   EXPECT_EQ(p.Convert(), -1);
   EXPECT_EQ(p.target.text(), "");
   EXPECT_EQ(p.console.text(), "Planets \r\n");
-  EXPECT_EQ(std::string(p.run.source.ReadLine()), "Nebrix");
+  EXPECT_EQ(std::string(p.reader.ReadLine()), "Nebrix");
 }
 
 TEST(PlanetsTest, InhabitedTableWithEmptyFirstLineEndsAtOnce) {
@@ -234,7 +236,7 @@ TEST(PlanetsTest, ReadPositionAfterwards) {
     SCOPED_TRACE(c.name);
     Planets p(c.report);
     EXPECT_EQ(p.Convert(), -1);
-    EXPECT_EQ(std::string(p.run.source.ReadLine()), c.next_line);
+    EXPECT_EQ(std::string(p.reader.ReadLine()), c.next_line);
   }
 }
 

@@ -142,6 +142,27 @@ TEST(ReportDamageTest, CatalogueOfDamage) {
        0, ""},
       {"a group in orbit without its distance", Replace(kReport, "Homeworld       0", "Homeworld"),
        0, ""},
+      // Rows that no table allows, whatever changed them.
+      {"two race planets joined on one line",
+       Replace(kReport, "(23)\r\n", "(23) Karras -1.00 2.00 3.00 4.00 5.00 6.00 (22)\r\n"), 11,
+       "columns"},
+      {"a planet's row joined to the next table's heading",
+       Replace(kReport, "-11.86\r\n\r\n", "-11.86 Your Groups\r\n\r\n"), 15, "columns"},
+      {"a decimal comma", Replace(kReport, "-17.94", "-17,94"), 10, "columns"},
+      {"a typographic minus", Replace(kReport, "-53.08", "\xE2\x88\x92" "53.08"), 7, "columns"},
+      {"a soft line break of quoted-printable", Replace(kReport, "     2.33  Mat", "=\r\n     2.33  Mat"),
+       6, "columns"},
+      {"a name where a number stands", Replace(kReport, "26.35", "Spike"), 26, "columns"},
+      {"a zero-width space", Replace(kReport, "  Zorel\r\n", "  Zo\xE2\x80\x8Brel\r\n"), 26,
+       "character"},
+      {"a form feed in a row", Replace(kReport, "Hauler ", "Hauler\f"), 21, "character"},
+      {"a no-break space", Replace(kReport, "Bribel  ", "Bribel\xC2\xA0 "), 10, "no-break"},
+      {"a no-break space in a heading", Replace(kReport, "Quarrl Worlds", "Quarrl\xA0Worlds"), 9,
+       "no-break"},
+      {"no-break spaces and a form feed in a message",
+       Replace(kReport, "Your Worlds",
+               "GLOBAL Messages\r\n\r\nQuarrl:\xC2\xA0we\f see\r\n\r\nPlayer Status\r\n\r\nYour Worlds"),
+       0, ""},
       {"a quoted line in a message",
        Replace(kReport, "Your Worlds",
                "GLOBAL Messages\r\n\r\n> Quarrl: we saw your Lancer 1 2 3\r\n\r\nYour Worlds"),
@@ -158,6 +179,34 @@ TEST(ReportDamageTest, CatalogueOfDamage) {
     EXPECT_EQ(damage->line_number, c.line_number) << damage->line;
     EXPECT_NE(damage->reason.find(c.reason), std::string::npos) << damage->reason;
   }
+}
+
+// No-break spaces for blanks are taken back where the report is whole
+// with blanks: in the tables and headings, not in the messages' free text.
+TEST(ReportDamageTest, NoBreakSpacesForBlanksAreRepaired) {
+  const std::string messages = Replace(
+      kReport, "Your Worlds", "GLOBAL Messages\r\n\r\nQuarrl:\xC2\xA0hi\r\n\r\nPlayer Status\r\n\r\nYour Worlds");
+  for (const std::string& nbsp : {std::string("\xA0"), std::string("\xC2\xA0")}) {
+    std::string changed;
+    for (std::size_t at = 0; at < messages.size(); ++at) {
+      // Every blank outside the messages' block, as a web page's text gives
+      // it (its heading and end kept, so that the block is told).
+      const bool in_message =
+          at >= messages.find("GLOBAL") && at < messages.find("Player Status") + 13;
+      changed += messages[at] == ' ' && !in_message ? nbsp : std::string(1, messages[at]);
+    }
+    const SourceReport report(changed);
+    const auto damage = FindReportDamage(report);
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_TRUE(damage->no_break_spaces);
+    const std::string repaired = RepairNoBreakSpaces(report);
+    EXPECT_EQ(repaired, messages);
+    EXPECT_FALSE(FindReportDamage(repaired).has_value());
+  }
+  // Where a no-break space stood for something else, the repair is no row.
+  const SourceReport glued(Replace(kReport, "Bribel  ", "Bri\xA0" "bel  "));
+  ASSERT_TRUE(FindReportDamage(glued).has_value());
+  EXPECT_TRUE(FindReportDamage(RepairNoBreakSpaces(glued)).has_value());
 }
 
 TEST(ReportDamageTest, LineIsTheReportsOwn) {
@@ -215,6 +264,32 @@ TEST(ReportDamageTest, FoldedReportIsRefusedAndNothingWritten) {
             std::string::npos)
       << refused.console;
   EXPECT_EQ(Files(dir), before);
+}
+
+// A report whose every blank became a no-break space converts as the
+// report itself, and says how it was read.
+TEST(ReportDamageTest, NoBreakSpacesAreReadAsTheReportsBlanks) {
+  const std::filesystem::path examples =
+      std::filesystem::path(TURNCONV_TEST_DATA) / ".." / ".." / "examples";
+  const std::string turn1 = ReadFile(examples / "turn1.rep");
+  const std::string turn2 = ReadFile(examples / "turn2.rep");
+  auto first = testing::RunInMemory({{"turn1.rep", turn1}}, {"turn1.rep"}, "160\n");
+  ASSERT_EQ(first.status, 0);
+  std::string spaced;
+  for (char c : turn2) spaced += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
+  const std::map<std::string, std::string> game = {{"Kestrel4.map", first.File("Kestrel4.map")}};
+  auto with = game;
+  with["turn2.rep"] = turn2;
+  auto intact = testing::RunInMemory(with, {"turn2.rep"});
+  with["turn2.rep"] = spaced;
+  auto read = testing::RunInMemory(with, {"turn2.rep"});
+  EXPECT_EQ(read.status, 0) << read.console;
+  EXPECT_NE(read.console.find("no-break spaces for its blanks"), std::string::npos) << read.console;
+  EXPECT_TRUE(read.File("Kestrel4.map") == intact.File("Kestrel4.map"));
+  EXPECT_TRUE(read.File("Velth024.rep") == intact.File("Velth024.rep"));
+  // Forced, the report is read as it stands.
+  const auto forced = testing::RunInMemory(with, {"--force", "turn2.rep"});
+  EXPECT_EQ(forced.console.find("no-break spaces for its blanks"), std::string::npos);
 }
 
 }  // namespace

@@ -32,13 +32,15 @@ struct SectionRun {
     run.catalogue.StartSurvey(200);
     for (const char* name : planets) run.catalogue.AppendPlanet(Real6(), Real6(), name);
   }
-  /// Runs one converter; the stop code, or -1 when it ran to its end.
-  int Convert(void (*convert)(const SectionContext&)) {
+  /// Runs one converter from the line `reader` is at, and moves `reader`
+  /// to where the converter left the report; the stop code, or -1 when it
+  /// ran to its end.
+  int Convert(std::size_t (*convert)(const SectionContext&, std::size_t)) {
     int code = -1;
     try {
-      convert(run.Context());
+      reader = ReportReader(run.source, convert(run.Context(), reader.Position()));
     } catch (const StopRun& stop) {
-      code = stop.code;
+      code = StopNumber(stop.code);
     }
     return code;
   }
@@ -48,6 +50,9 @@ struct SectionRun {
   std::istringstream input;
   TestWorkspace workspace;
   Run run;
+  /// Where the next converter starts: the first line, or where the last
+  /// one left the report; a test may move it as a section before would.
+  ReportReader reader{run.source, 0};
 };
 
 struct FixtureRun {

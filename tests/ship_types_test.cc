@@ -50,7 +50,7 @@ TEST(ShipTypesTest, OwnDesignTablesGetTheMassColumn) {
                                     "Probe 1 0 0 0 0 1.00",
                                     ""}));
   EXPECT_EQ(s.console.text(), "Your ship types ...\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Humans Ship Designs");  // rewound
+  EXPECT_EQ(s.reader.ReadLine(), "Humans Ship Designs");  // rewound
 }
 
 TEST(ShipTypesTest, DesignMassFormula) {
@@ -114,8 +114,8 @@ TEST(ShipTypesTest, DesignTableBeforeTheStartIsPassedOver) {
   ShipTypesRun s(Lines({"Ship Designs", "N D A W S C", "A 1 1 0 0 0", "", "Race D W S C R Turn",
                         "Zorg 1 2 3 4 5 6", "", "end"}));
   std::string_view line;
-  ASSERT_TRUE(s.run.source.SeekKey("Zorg", &line));
-  ASSERT_TRUE(s.run.source.ReadLine().empty());
+  ASSERT_TRUE(s.reader.SeekKey("Zorg", &line));
+  ASSERT_TRUE(s.reader.ReadLine().empty());
   EXPECT_EQ(s.Convert(), -1);
   EXPECT_EQ(s.target.text(), "");
 }
@@ -155,7 +155,7 @@ TEST(ShipTypesTest, OtherRacesRebuiltFromGroupTables) {
                                     "Fighter 1.00 2 1.00 1.00 1.00 4.50",
                                     ""}));
   EXPECT_EQ(s.console.text(), "Your ship types \r\nZorg Ship Types ...\r\n");
-  EXPECT_EQ(s.run.source.ReadLine(), "Zorg Groups");  // rewound
+  EXPECT_EQ(s.reader.ReadLine(), "Zorg Groups");  // rewound
 }
 
 TEST(ShipTypesTest, RebuiltShipTypeColumns) {

@@ -5,12 +5,13 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "report_reading.h"
 
 namespace turnconv {
 namespace {
 
 TEST(ReadLineTest, LineEnds) {
-  SourceReport r("one\r\ntwo\rthree\nfour\r\n\r\nafter\x1Ahidden\r\n");
+  testing::Reading r("one\r\ntwo\rthree\nfour\r\n\r\nafter\x1Ahidden\r\n");
   EXPECT_EQ(r.ReadLine(), "one");
   EXPECT_EQ(r.ReadLine(), "two");
   EXPECT_EQ(r.ReadLine(), "three");
@@ -26,13 +27,13 @@ TEST(ReadLineTest, LineEnds) {
 }
 
 TEST(ReadLineTest, LongLineIsCutAndItsRestSkipped) {
-  SourceReport r(std::string(300, 'x') + "\r\nnext\r\n");
+  testing::Reading r(std::string(300, 'x') + "\r\nnext\r\n");
   EXPECT_EQ(r.ReadLine(), std::string(255, 'x'));
   EXPECT_EQ(r.ReadLine(), "next");
 }
 
 TEST(SeekKeyTest, MatchesWithoutBlanksAndCaseSensitive) {
-  SourceReport r("player status\r\nPlayer Status\r\n P l a y\terStatus of the game\r\nend\r\n");
+  testing::Reading r("player status\r\nPlayer Status\r\n P l a y\terStatus of the game\r\nend\r\n");
   std::string_view line;
   ASSERT_TRUE(r.SeekKey("PlayerStatus", &line));
   EXPECT_EQ(line, "Player Status");
@@ -42,7 +43,7 @@ TEST(SeekKeyTest, MatchesWithoutBlanksAndCaseSensitive) {
 }
 
 TEST(SeekKeyTest, KeyOnLastLineIsNotFoundAndRewinds) {
-  SourceReport r("first\r\nsecond\r\nPlayer Status\r\n");
+  testing::Reading r("first\r\nsecond\r\nPlayer Status\r\n");
   std::string_view line = "junk";
   r.ReadLine();
   EXPECT_FALSE(r.SeekKey("PlayerStatus", &line));
@@ -55,14 +56,14 @@ TEST(SeekKeyTest, KeyOnLastLineIsNotFoundAndRewinds) {
 }
 
 TEST(SeekKeyTest, EmptyKeyMatchesTheNextLine) {
-  SourceReport r("a\r\nb\r\nc\r\n");
+  testing::Reading r("a\r\nb\r\nc\r\n");
   std::string_view line;
   ASSERT_TRUE(r.SeekKey("", &line));
   EXPECT_EQ(line, "a");
 }
 
 TEST(SeekTailTest, MatchesLineEnds) {
-  SourceReport r(
+  testing::Reading r(
       "Your Worlds \r\nYour Worlds\r\nx\r\nOther Worlds\r\nlast\r\nZorg Worlds\r\n");
   std::string_view line;
   ASSERT_TRUE(r.SeekTail("Worlds", false, &line));
@@ -79,7 +80,7 @@ TEST(SeekTailTest, MatchesLineEnds) {
 
 TEST(SkipToTextTest, FindsTheNextLineHoldingTheText) {
   const std::string long_line = std::string(252, 'x') + "Worlds";  // past the 255 kept
-  SourceReport r("a\r\n" + long_line + "\r\nthe Worlds here\r\nWor\r\nlds\r\nWorlds\r\n");
+  testing::Reading r("a\r\n" + long_line + "\r\nthe Worlds here\r\nWor\r\nlds\r\nWorlds\r\n");
   ASSERT_TRUE(r.SkipToText("Worlds"));
   EXPECT_EQ(r.ReadLine(), "the Worlds here");
   // Not across a line end; the last line counts.
@@ -93,7 +94,7 @@ TEST(SkipToTextTest, FindsTheNextLineHoldingTheText) {
 }
 
 TEST(RowsAheadTest, FirstRowEvenWhenEmptyThenUpToAnEmptyLine) {
-  SourceReport r("head\r\nr1\r\nr2\r\n\r\n\r\nlast\r\n");
+  testing::Reading r("head\r\nr1\r\nr2\r\n\r\n\r\nlast\r\n");
   r.ReadLine();
   EXPECT_EQ(r.RowsAhead(), 2u);
   EXPECT_EQ(r.Position(), 1u);  // nothing read
@@ -129,7 +130,7 @@ TEST(ReadLineTest, LargeReportsGiveTheSameLines) {
     // The extra line ends make empty lines of their own.
     if (end == "\r\n\r\n" || end == "\n\r") expected.emplace_back();
   }
-  SourceReport r(text);
+  testing::Reading r(text);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_FALSE(r.AtEndOfReport()) << "line " << i;
     ASSERT_EQ(r.ReadLine(), expected[i]) << "line " << i;
@@ -145,7 +146,27 @@ TEST(ReadLineTest, LargeReportsGiveTheSameLines) {
     ASSERT_EQ(whole.LineCount(), before.LineCount()) << "cut at " << cut;
     for (std::size_t i = 0; i < before.LineCount(); ++i)
       ASSERT_EQ(whole.LineAt(i), before.LineAt(i)) << "cut at " << cut << ", line " << i;
-    EXPECT_FALSE(whole.SkipToText("MARK")) << "cut at " << cut;  // only after the 26
+    EXPECT_FALSE(whole.FindText("MARK", 0)) << "cut at " << cut;  // only after the 26
+  }
+}
+
+// A line is plain when it holds blanks and printable ASCII alone, wherever
+// the one other byte falls among the characters looked at together; the
+// line end and what follows it do not count.
+TEST(PlainLineTest, OneOtherByteAnywhereMakesALineOtherThanPlain) {
+  for (const std::size_t length : {std::size_t{3}, std::size_t{12}, std::size_t{40}}) {
+    for (const char other : {'\t', '\x01', '\x1F', '\x7F', '\x80', '\xA0', '\xFF'}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string line(length, '~');
+        line[0] = ' ';
+        line[at] = other;
+        const SourceReport r(line + "\r\n" + std::string(length, ' ') + "\n\x7F");
+        SCOPED_TRACE(::testing::Message() << length << " " << int(other) << " at " << at);
+        EXPECT_FALSE(r.IsPlainLine(0));
+        EXPECT_TRUE(r.IsPlainLine(1));
+        EXPECT_FALSE(r.IsPlainLine(2));
+      }
+    }
   }
 }
 

@@ -128,7 +128,7 @@ std::vector<StopCase> Cases() {
        MapLeft::kPlanetsOnly, 5, Lines({"\t\t\tSize: 100  Planets: 5  Players: 3", ""})},
       {"player status without columns", DataFile("stop_103_no_status_columns.rep"), in, size, "", 1,
        Lines({"Players status Problem #103",
-              "The report in.rep has no column line (D W S C or Race D W S C R Turn) for its "
+              "The report in.rep has no column line (D W S C) for its "
               "player status after line 7: it may be cut short."}),
        MapLeft::kPlanetsOnly, 5, Lines({"GLOBAL Messages", "Zarn: the rift is ours.", ""})},
       {"designs without columns", DataFile("stop_104_no_design_columns.rep"), in, size, "", 1,

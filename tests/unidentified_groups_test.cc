@@ -197,7 +197,7 @@ TEST(UnidentifiedGroupsBinaryTest, ReportWithoutTextMapStopsAfterEverySection) {
   ASSERT_EQ(with_map.status, 0) << with_map.console;
   dir.Write("Orion7.map", "");  // a first run again
   const auto stopped = testing::RunBinary(dir, {"without.rep", "without.out"}, "200\n");
-  EXPECT_EQ(stopped.status, StopExitStatus(100));
+  EXPECT_EQ(stopped.status, StopExitStatus(StopCode::kNoTextMap));
   const std::string tail =
       Lines({"Other groups ...", "Problem #100",
              "The report without.rep has no complete text map (two lines of 72 '-' and a line "

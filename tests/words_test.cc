@@ -92,8 +92,6 @@ TEST(FiltersTest, StripBlanksAndControls) {
   EXPECT_EQ(StripBlanks(" Player\tStatus  x"), "PlayerStatusx");
   EXPECT_EQ(StripControls(" \t\r"), "");
   EXPECT_EQ(StripControls("Player \x01Status\xff"), "PlayerStatus\xff");
-  EXPECT_TRUE(IsBlankText(" \t\r\x01"));
-  EXPECT_FALSE(IsBlankText(" a"));
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""Damages reports as mail programs and cut downloads do, and checks that
-the built turnconv refuses every damaged one and none of the intact ones.
+"""Damages reports as mail programs, editors and cut downloads do, and
+checks that the built turnconv refuses every damaged one and none of the
+intact ones.
 
 Each damaged report is converted in a scratch directory that has already
 converted the turn before (turn 1 of the example game for turn2.rep; the
-intact report itself for a generated one), and must end with status 1,
-the refusal message, and every file of the directory as it was. An intact
-report must never be refused.
+intact report itself for a generated one). A fold, a cut or a quote must
+end with status 1, the refusal message, and every file of the directory as
+it was. The other changes (no-break spaces, joined lines, an undecoded
+quoted-printable body, decimal commas, typographic minus signs, zero-width
+spaces, tabs for blanks) may also be converted where the report's meaning
+is certain (no-break spaces read as blanks, tabs at the report's own tab
+stops), but must never leave a map record other than the intact report's:
+the table counts runs, refusals, conversions to the intact report's map and
+target, and wrong map records. An intact report must never be refused.
 
     tools/damage_check.py [--binary build/release/turnconv] [--random 50]
 """
@@ -14,7 +21,9 @@ report must never be refused.
 import argparse
 import concurrent.futures
 import os
+import quopri
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -99,15 +108,20 @@ class Game:
         if REFUSAL in console or not maps:
             raise SystemExit("the turn before did not convert: " + console)
         self.map = maps[0]
-        # The planets the intact report teaches the map.
-        self.intact = self._run(report)[2]
+        # The planets the intact report teaches the map, the map and target.
+        (self.intact_status, _, self.intact, _, self.intact_map,
+         self.intact_target) = self._run(report)
+
+    def _map(self):
+        return open(os.path.join(self.dir, self.map), "rb").read()
 
     def _planets(self):
-        data = open(os.path.join(self.dir, self.map), "rb").read()
+        data = self._map()
         return {data[i:i + 12] for i in range(24, len(data) - 23, 24)}  # positions only
 
     def _run(self, report, *options):
-        """(status, console, positions on the map afterwards, files changed); undone."""
+        """(status, console, positions on the map afterwards, files changed, the
+        map, the target with the random planet of groups in space masked); undone."""
         before = snapshot(self.dir)
         open(os.path.join(self.dir, "damaged.rep"), "wb").write(report)
         p = subprocess.run([self.binary, "-q", *options, "damaged.rep"], cwd=self.dir,
@@ -116,23 +130,106 @@ class Game:
         os.remove(os.path.join(self.dir, "damaged.rep"))
         after = snapshot(self.dir)
         planets = self._planets()
+        the_map = self._map()
+        targets = [n for n in after if n not in before and n.endswith(".rep")]
+        target = re.sub(rb"#\d+ (\S+ 0 0 - In_Space)", rb"#F \1",
+                        after[targets[0]]) if targets else None
         # The next damage meets the same directory.
         for name in after:
             if name not in before:
                 os.remove(os.path.join(self.dir, name))
         for name, data in before.items():
             open(os.path.join(self.dir, name), "wb").write(data)
-        return p.returncode, p.stdout.decode("latin-1"), planets, after != before
+        return p.returncode, p.stdout.decode("latin-1"), planets, after != before, the_map, target
 
     def convert(self, report):
-        """(refused, files changed, false planets, false planets with --force)."""
-        status, console, planets, changed = self._run(report)
+        """(refused, files changed, false planets, false planets with --force,
+        converted to the intact map and target, wrong map records)."""
+        status, console, planets, changed, the_map, target = self._run(report)
         refused = status == 1 and REFUSAL in console and "Nothing was written" in console
         forced = self._run(report, "--force")[2]
-        return refused, changed, len(planets - self.intact), len(forced - self.intact)
+        same = (status == self.intact_status and the_map == self.intact_map and
+                target == self.intact_target)
+        wrong = 0 if refused else wrong_records(the_map, self.intact_map)
+        return (refused, changed, len(planets - self.intact), len(forced - self.intact), same,
+                wrong)
 
     def close(self):
         shutil.rmtree(self.dir)
+
+
+def wrong_records(the_map, intact_map):
+    """Map records (24 bytes each) that differ from the intact run's, and
+    records it does not have."""
+    records = lambda m: [m[i:i + 24] for i in range(0, len(m) - 23, 24)]
+    a, b = records(the_map), records(intact_map)
+    return sum(1 for x, y in zip(a, b) if x != y) + abs(len(a) - len(b))
+
+
+# The changes that are no fold, cut or quote: they are refused, or
+# converted only to the intact report's map.
+OTHER_CHANGES = ("no-break spaces", "joined", "quoted-printable", "decimal comma",
+                 "typographic minus", "zero-width", "tabs")
+
+
+def join_short_lines(report, limit=40):
+    """A mail program's "remove extra line breaks": a short line and the
+    line after it made one, with a blank between."""
+    lines, out, i = report.split(b"\r\n"), [], 0
+    while i < len(lines):
+        line = lines[i]
+        if 0 < len(line) < limit and i + 1 < len(lines) and lines[i + 1]:
+            out.append(line + b" " + lines[i + 1])
+            i += 2
+        else:
+            out.append(line)
+            i += 1
+    return b"\r\n".join(out)
+
+
+def nbsp_runs(report):
+    """Runs of blanks as a web page's text gives them: no-break spaces and
+    blanks in turn."""
+    return re.sub(rb"  +", lambda m: b"".join(b"\xc2\xa0" if i % 2 == 0 else b" "
+                                           for i in range(len(m.group(0)))), report)
+
+
+def quoted_printable(report):
+    """The body as a mail program encodes it, not decoded again."""
+    return quopri.encodestring(report.replace(b"\r\n", b"\n")).replace(b"\n", b"\r\n")
+
+
+def tabs_for_blanks(report):
+    """An editor that saves runs of blanks as tabs at every eighth column."""
+    plain = report.replace(b"\r\n", b"\n")
+    out = subprocess.run(["unexpand", "-a"], input=plain, check=True,
+                         stdout=subprocess.PIPE).stdout
+    return out.replace(b"\n", b"\r\n")
+
+
+def other_changes(report, rng, count):
+    spans = table_row_spans(report)
+    yield "no-break spaces for blanks (0xA0)", report.replace(b" ", b"\xa0")
+    yield "no-break spaces for blanks (UTF-8)", report.replace(b" ", b"\xc2\xa0")
+    yield "no-break spaces and blanks in runs (web page)", nbsp_runs(report)
+    yield "short lines joined (mail program)", join_short_lines(report)
+    for _ in range(count):
+        start, end = rng.choice(spans)
+        if report[end:end + 2] == b"\r\n" and report[end + 2:end + 3] not in (b"\r", b""):
+            yield "one table row joined to the next line", report[:end] + b" " + report[end + 2:]
+    yield "quoted-printable body not decoded", quoted_printable(report)
+    yield "decimal commas (spreadsheet)", re.sub(rb"(\d)\.(\d)", rb"\1,\2", report)
+    yield ("typographic minus signs (word processor)",
+           re.sub(rb"(^|[ \t])-(\d)", lambda m: m.group(1) + "\u2212".encode() + m.group(2),
+                  report, flags=re.M))
+    for _ in range(max(1, count // 4)):
+        start, end = rng.choice(spans)
+        at = report.find(b" ", start, end)
+        if at > 0:
+            yield ("a zero-width space in a row (web mail)",
+                   report[:at + 1] + b"\xe2\x80\x8b" + report[at + 1:])
+    if shutil.which("unexpand"):
+        yield "tabs for blanks at every eighth column (editor)", tabs_for_blanks(report)
 
 
 def damaged_forms(report, rng, cuts):
@@ -162,6 +259,7 @@ def damaged_forms(report, rng, cuts):
     lines = report.split(b"\r\n")
     yield "quoted with \"> \"", b"\r\n".join(b"> " + l for l in lines)
     yield "quoted with \">\"", b"\r\n".join(b">" + l for l in lines)
+    yield from other_changes(report, rng, cuts)
 
 
 def check_damaged(binary, before, report, galaxy, seed, cuts):
@@ -257,9 +355,18 @@ def main():
         print_table("Random junk, for information", ("source", "files", "refused"),
                     [(k, r, b) for k, (r, b) in tally(junk).items()])
 
-        table = {}
+        table, other = {}, {}
         for future in damaged:
-            for kind, refused, changed, false_planets, forced in future.result():
+            for kind, refused, changed, false_planets, forced, same, wrong in future.result():
+                if any(k in kind for k in OTHER_CHANGES):
+                    r = other.setdefault(kind, [0, 0, 0, 0, 0, 0])
+                    r[0] += 1
+                    r[1] += refused
+                    r[2] += not refused and same
+                    r[3] += not refused and not same
+                    r[4] += wrong
+                    r[5] += refused and changed
+                    continue
                 r = table.setdefault(kind, [0, 0, 0, 0, 0, 0])
                 r[0] += 1
                 r[1] += refused
@@ -272,12 +379,18 @@ def main():
                     ("damage", "runs", "refused", "missed", "false planets", "files changed",
                      "false planets with --force"),
                     [(k,) + tuple(v) for k, v in table.items()])
+        print_table("Changed reports, same games",
+                    ("change", "runs", "refused", "converted as intact", "converted otherwise",
+                     "wrong map records", "files changed when refused"),
+                    [(k,) + tuple(v) for k, v in other.items()])
 
     refused_intact = sum(b for _, b in counts.values())
     missed = sum(v[2] for k, v in table.items() if k != CUT_IN_LAST_WORD)
-    changed = sum(v[4] for k, v in table.items() if k != CUT_IN_LAST_WORD)
     missed += sum(v[3] for v in table.values())  # a false planet is never allowed
-    sys.exit(1 if refused_intact or missed or changed else 0)
+    changed = (sum(v[4] for k, v in table.items() if k != CUT_IN_LAST_WORD) +
+               sum(v[5] for v in other.values()))
+    wrong = sum(v[4] for v in other.values())
+    sys.exit(1 if refused_intact or missed or changed or wrong else 0)
 
 
 if __name__ == "__main__":

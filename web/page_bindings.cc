@@ -224,8 +224,7 @@ EMSCRIPTEN_KEEPALIVE int PageWhatSize() { return static_cast<int>(TheSession().w
 EMSCRIPTEN_KEEPALIVE int PageMapGalaxySize(const char* bytes, int size) {
   const auto length = static_cast<std::size_t>(size);
   constexpr std::size_t kRecord = turnconv::PlanetCatalogue::kRecordSize;
-  constexpr std::size_t kLargestMap = (turnconv::PlanetCatalogue::kMaxPlanets + 2) * kRecord - 1;
-  if (length < kRecord || length > kLargestMap) return 0;
+  if (length < kRecord || length > turnconv::PlanetCatalogue::kLargestMapSize) return 0;
   turnconv::PlanetCatalogue catalogue;
   if (catalogue.LoadMap(std::string_view(bytes, length)) !=
       turnconv::PlanetCatalogue::MapLoad::kLoaded)

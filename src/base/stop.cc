@@ -1,102 +1,126 @@
 #include "base/stop.h"
 
+#include <iterator>
+#include <string_view>
+
+#include "base/game_size.h"
+
 namespace turnconv {
-
-std::vector<std::string> StopMessage(int code) {
-  switch (code) {
-    case 0:
-      return {"Check your turn-0 report about it. If you still don't know,",
-              "type some number, which is at least 2 times more than galaxy size.",
-              "After that, somewhere in the game, when you are sure you know",
-              "the exact size, delete file <gamename>.map"};
-    case 1:
-      return {"USAGE turnconv.exe <rep.rep> [<outrep.rep>]"};
-    case 2:
-      return {"File not found"};
-    case 3:
-      return {"Normal report header not found (word#1=Nebrix, #6=Report)"};
-    case 4:
-      return {"Ok"};
-    case 201:
-      return {"Map incorrect; try doing the same in a clean directory."};
-    default:
-      return {"Problem #" + std::to_string(code)};
-  }
-}
-
 namespace {
-
-// A section's column line that was not found, as the report writes it,
-// and what the table holds.
-struct MissingColumns {
-  int code;
-  const char* section;  // nullptr: any section
-  const char* columns;
-  const char* table;
-};
-
-constexpr MissingColumns kMissingColumns[] = {
-    {42, nullptr, "O N P I $ M C P", "its bombings"},
-    {72, nullptr, "N P C U", "its ships in production"},
-    {99, nullptr, "Race D W S C R Turn", "its intelligence table"},
-    {103, nullptr, "D W S C or Race D W S C R Turn", "its player status"},
-    {104, nullptr, "N D A W S C", "your ship designs"},
-    {106, nullptr, "O D R S M", "its incoming groups"},
-    {107, "routing table", "N $ M C E", "its routing table"},
-    {107, nullptr, "X Y R", "your planets"},
-    {108, "your groups", "G # T D W S", "your groups"},
-    {108, nullptr, "# N V A W S", "a race's groups"},
-    {214, nullptr, "# N V A W", "a race's groups (read for its ship types)"},
-};
 
 std::string After(const StopPlace& place) {
   return place.after_line ? " after line " + std::to_string(*place.after_line) : "";
 }
 
+std::string Report(const StopPlace& place) { return "The report " + place.report; }
+
+const std::string kMost = std::to_string(kMostPlanets);
+
+// One row per stop. A message of null is "Problem #<number>"; its lines
+// are parted by '\n'. An explanation of null says nothing more, except for
+// a missing column line, which names the line and its table.
+struct StopRow {
+  StopCode code;
+  int number;
+  const char* message;
+  bool saves_map;
+  std::string (*explain)(const StopPlace& place);
+};
+
+constexpr StopRow kStops[] = {
+    {StopCode::kGalaxySizeUnknown, 0,
+     "Check your turn-0 report about it. If you still don't know,\n"
+     "type some number, which is at least 2 times more than galaxy size.\n"
+     "After that, somewhere in the game, when you are sure you know\n"
+     "the exact size, delete file <gamename>.map",
+     false,
+     // The driver says what the folder holds; no map file was written.
+     [](const StopPlace& place) {
+       return place.map.empty() ? std::string() : std::string("No map file was written.");
+     }},
+    {StopCode::kUsage, 1, "USAGE turnconv.exe <rep.rep> [<outrep.rep>]", false,
+     [](const StopPlace&) { return std::string("Try 'turnconv --help'."); }},
+    {StopCode::kReportUnreadable, 2, "File not found", false, nullptr},
+    {StopCode::kNoHeader, 3, "Normal report header not found (word#1=Nebrix, #6=Report)", false,
+     nullptr},
+    {StopCode::kUnknownPlanet, 41, nullptr, true,
+     [](const StopPlace& place) {
+       return Report(place) + " names a planet in the table" + After(place) +
+              " that none of its planet tables lists: it may be cut short, or mixed with another "
+              "turn's report.";
+     }},
+    {StopCode::kNoBombingColumns, 42, nullptr, true, nullptr},
+    {StopCode::kNoProductionColumns, 72, nullptr, true, nullptr},
+    {StopCode::kNoRaceColumns, 99, nullptr, true, nullptr},
+    {StopCode::kNoTextMap, 100, nullptr, true,
+     [](const StopPlace& place) {
+       return Report(place) + " has no complete text map (two lines of 72 '-' and a line after "
+                              "them) up to its end at line " +
+              std::to_string(place.lines) + ": it may be cut short.";
+     }},
+    {StopCode::kNoPlayerStatus, 103, nullptr, true,
+     [](const StopPlace& place) {
+       return Report(place) + " has no Player Status section: it may be cut short, or not a "
+                              "Trevalor report.";
+     }},
+    {StopCode::kNoStatusColumns, 103, nullptr, true, nullptr},
+    {StopCode::kNoDesignColumns, 104, nullptr, true, nullptr},
+    {StopCode::kNoIncomingColumns, 106, nullptr, true, nullptr},
+    {StopCode::kNoPlanetColumns, 107, nullptr, true, nullptr},
+    {StopCode::kNoGroupColumns, 108, nullptr, true, nullptr},
+    {StopCode::kGameFull, 201, "Map incorrect; try doing the same in a clean directory.", true,
+     [](const StopPlace& place) {
+       return Report(place) + "'s planet tables would bring the game past " + kMost +
+              " planets; the " + kMost + " planets so far are kept in " + place.map + ".";
+     }},
+    {StopCode::kMapTooLarge, 201, "Map incorrect; try doing the same in a clean directory.",
+     false,
+     [](const StopPlace& place) {
+       return "The map file " + place.map + " holds more than " + kMost +
+              " planets: it is damaged or not this game's; it was left as it is.";
+     }},
+    {StopCode::kNoShipTypeColumns, 214, nullptr, true, nullptr},
+};
+
+constexpr bool InEnumerationOrder() {
+  for (std::size_t i = 0; i < std::size(kStops); ++i)
+    if (static_cast<std::size_t>(kStops[i].code) != i) return false;
+  return std::size(kStops) == static_cast<std::size_t>(StopCode::kNoShipTypeColumns) + 1;
+}
+static_assert(InEnumerationOrder(), "one row per stop, in the enumeration's order");
+
+const StopRow& RowOf(StopCode code) {
+  return kStops[static_cast<std::size_t>(code)];
+}
+
 }  // namespace
+
+int StopNumber(StopCode code) { return RowOf(code).number; }
+
+std::vector<std::string> StopMessage(StopCode code) {
+  const StopRow& row = RowOf(code);
+  if (row.message == nullptr) return {"Problem #" + std::to_string(row.number)};
+  std::vector<std::string> lines;
+  std::string_view rest = row.message;
+  while (true) {
+    const std::size_t end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) return lines;
+    rest.remove_prefix(end + 1);
+  }
+}
 
 std::string StopExplanation(const StopRun& stop, const StopPlace& place) {
   if (!stop.detail.empty()) return stop.detail;
-  const std::string report = "The report " + place.report;
-  switch (stop.code) {
-    case 0:
-      // The driver says what the folder holds; no map file was written.
-      return place.map.empty() ? "" : "No map file was written.";
-    case 1:
-      return "Try 'turnconv --help'.";
-    case 41:
-      return report + " names a planet in the table" + After(place) +
-             " that none of its planet tables lists: it may be cut short, or mixed with another "
-             "turn's report.";
-    case 100:
-      return report + " has no complete text map (two lines of 72 '-' and a line after them) "
-                      "up to its end at line " +
-             std::to_string(place.lines) + ": it may be cut short.";
-    case 103:
-      if (!place.has_player_status)
-        return report + " has no Player Status section: it may be cut short, or not a "
-                        "Trevalor report.";
-      break;
-    case 201:
-      return stop.allow_save
-                 ? report + "'s planet tables would bring the game past 1000 planets; the "
-                            "1000 planets so far are kept in " + place.map + "."
-                 : "The map file " + place.map + " holds more than 1000 planets: it is "
-                   "damaged or not this game's; it was left as it is.";
-    default:
-      break;
-  }
-  for (const MissingColumns& missing : kMissingColumns)
-    if (missing.code == stop.code &&
-        (missing.section == nullptr ||
-         (stop.section != nullptr && std::string(stop.section) == missing.section)))
-      return report + " has no column line (" + missing.columns + ") for " + missing.table +
-             After(place) + ": it may be cut short.";
-  return "";
+  if (stop.columns != nullptr)
+    return Report(place) + " has no column line (" + stop.columns + ") for " + stop.table +
+           After(place) + ": it may be cut short.";
+  const StopRow& row = RowOf(stop.code);
+  return row.explain == nullptr ? std::string() : row.explain(place);
 }
 
-bool StopSavesCatalogue(int code) { return code > 3; }
+bool StopSavesMap(StopCode code) { return RowOf(code).saves_map; }
 
-int StopExitStatus(int code) { return code == 1 ? 2 : 1; }
+int StopExitStatus(StopCode code) { return code == StopCode::kUsage ? 2 : 1; }
 
 }  // namespace turnconv

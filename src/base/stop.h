@@ -10,25 +10,51 @@
 
 namespace turnconv {
 
+/// The ways a run can stop, each with its number as the console shows it,
+/// its message, its explanation and whether the map file is saved: one row
+/// each in stop.cc. Two stops may share a number and differ in the rest.
+enum class StopCode {
+  kGalaxySizeUnknown,   // 0: the player typed 0 at the galaxy-size prompt
+  kUsage,               // 1: no report named
+  kReportUnreadable,    // 2: the source report cannot be read
+  kNoHeader,            // 3: no report header line
+  kUnknownPlanet,       // 41: a table names a planet no planet table lists
+  kNoBombingColumns,    // 42
+  kNoProductionColumns, // 72
+  kNoRaceColumns,       // 99: the intelligence table's column line
+  kNoTextMap,           // 100
+  kNoPlayerStatus,      // 103: no Player Status line at all
+  kNoStatusColumns,     // 103: the status block's column line
+  kNoDesignColumns,     // 104
+  kNoIncomingColumns,   // 106
+  kNoPlanetColumns,     // 107: your planets' or the routing table's column line
+  kNoGroupColumns,      // 108: your groups' or a race's groups' column line
+  kGameFull,            // 201: the report would bring the game past the largest map
+  kMapTooLarge,         // 201: the map file holds more planets than a game can have
+  kNoShipTypeColumns,   // 214: a race's groups, read for its ship types
+};
+
 /// Thrown by FatalStop and caught by the driver alone, which prints the
 /// code's message, saves the catalogue where the code says so and ends the
 /// run.
 struct StopRun {
-  int code;
-  /// False for the rare stop that must leave the map file untouched even
-  /// though its code normally saves (an oversized map file).
-  bool allow_save = true;
+  StopCode code;
   /// The line after the code's message that says what went wrong, where
   /// the place of the stop already knows it; the driver fills in the rest.
   std::string detail = {};
-  /// The section that stopped; set by the driver.
-  const char* section = nullptr;
+  /// For a column line that was not found: that line as the report writes
+  /// it ("O N P I $ M C P") and what its table holds ("its bombings").
+  const char* columns = nullptr;
+  const char* table = nullptr;
 };
 
-[[noreturn]] inline void FatalStop(int code) { throw StopRun{code}; }
+[[noreturn]] inline void FatalStop(StopCode code) { throw StopRun{code}; }
+
+/// The number the console shows for a stop ("Problem #108").
+int StopNumber(StopCode code);
 
 /// The console lines of a stop code, without their line ends.
-std::vector<std::string> StopMessage(int code);
+std::vector<std::string> StopMessage(StopCode code);
 
 /// What the driver knows of where a run stopped, for the line that says
 /// what went wrong.
@@ -39,18 +65,18 @@ struct StopPlace {
   std::optional<std::size_t> after_line;
   std::size_t lines = 0;  // how many lines the report has
   std::string map;        // the map file's name
-  bool has_player_status = true;  // the report has a Player Status line
 };
 
 /// The one plain line after a stop's message: what the converter looked
 /// for, where, and the likely cause. Empty for a code that needs none.
 std::string StopExplanation(const StopRun& stop, const StopPlace& place);
 
-/// Whether a stop with this code saves the catalogue to the map file.
-bool StopSavesCatalogue(int code);
+/// Whether a stop saves the catalogue to the map file, once the run has a
+/// catalogue: the one place that decides it.
+bool StopSavesMap(StopCode code);
 
 /// Process exit status after a stop: 2 for a usage error, 1 otherwise.
-int StopExitStatus(int code);
+int StopExitStatus(StopCode code);
 
 /// An input/output failure that no stop code names: the run ends at once
 /// with a message naming the error and a nonzero exit status.

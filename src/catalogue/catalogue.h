@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/game_size.h"
 #include "text/real6.h"
 #include "text/words.h"
 
@@ -49,9 +50,12 @@ class NameCompleter {
 
 class PlanetCatalogue {
  public:
-  static constexpr int kMaxPlanets = 1000;
+  static constexpr int kMaxPlanets = kMostPlanets;
   static constexpr std::size_t kNameLength = 21;
   static constexpr std::size_t kRecordSize = 24;
+  /// The largest map file a game can have: the galaxy record, the planets
+  /// and one record more, less a byte. A larger file is not read at all.
+  static constexpr std::size_t kLargestMapSize = (kMaxPlanets + 2) * kRecordSize - 1;
 
   PlanetCatalogue();
 
@@ -69,8 +73,9 @@ class PlanetCatalogue {
   std::string EncodeMap() const;
 
   std::int16_t PlanetCount() const { return static_cast<std::int16_t>(planets_.size() - 1); }
-  std::int16_t SpaceSize() const { return space_size_; }
+  /// Record 0, the galaxy's: its first real is the galaxy size.
   const MapRecord& GalaxyRecord() const { return planets_[0]; }
+  std::int16_t SpaceSize() const { return space_size_; }
 
   /// Appends a planet without looking for its position (the first-run
   /// survey). 0 when the catalogue holds 1000 planets already.

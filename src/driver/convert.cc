@@ -16,6 +16,7 @@
 #include "driver/report_file.h"
 #include "driver/shared_folder.h"
 #include "sections/report_damage.h"
+#include "sections/report_tables.h"
 #include "sections/run.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
@@ -104,6 +105,26 @@ std::string DamageMessage(const std::string& source_name, const ReportDamage& da
          "Nothing was written; to convert it as it is, add --force.";
 }
 
+// Only no-break spaces that stand for the report's blanks are taken back,
+// when the report with blanks for them is whole.
+void RefuseDamage(Run& run, const std::string& source_name, Output& console, bool quiet) {
+  std::optional<ReportDamage> damage = FindReportDamage(run.source, &run.group_rows);
+  if (damage && damage->no_break_spaces) {
+    auto repaired = std::make_shared<const std::string>(RepairNoBreakSpaces(run.source));
+    SourceReport blanks(*repaired, repaired);
+    run.group_rows.Clear();  // read from the lines with no-break spaces
+    damage = FindReportDamage(blanks, &run.group_rows);
+    if (!damage) {
+      if (!quiet)
+        SayLine(console, "Reading " + source_name + " as the game wrote it: it was saved with "
+                         "no-break spaces for its blanks, as a mail program that turns a web "
+                         "page into text leaves them");
+      run.source = std::move(blanks);
+    }
+  }
+  if (damage) throw Refusal(DamageMessage(source_name, *damage));
+}
+
 // A target file is replaced only when it is empty or a converted report of
 // this game: anything else (a report still to convert, a map, a letter)
 // would be lost.
@@ -185,20 +206,20 @@ bool ConsoleIsAGameFile(GameFiles& game, Output& console, const ConversionOption
 
 namespace {
 
-bool FindHeaderLine(SourceReport& source, ReportHeader* header) {
+// The first header line before the report's last line.
+bool FindHeaderLine(const SourceReport& source, ReportHeader* header) {
   WordList words;
-  while (true) {
-    const std::string_view line = source.ReadLine();
-    if (source.AtEndOfReport()) return false;
-    if (IsHeaderLine(line)) {
-      words = SplitWords(line);
-      break;
-    }
+  std::size_t n = 0;
+  for (;; ++n) {
+    words = SplitWords(source.LineAt(n));
+    if (n + 1 >= source.LineCount()) return false;
+    if (IsHeaderLine(words)) break;
   }
-  header->own_race_name = std::string(words[7]);
-  header->game_name = std::string(words[3]);
-  header->turn_number = static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(static_cast<std::uint32_t>(TextToInt(words[5])) & 0xFFFF));
+  header->own_race_name = std::string(words[kHeaderRace]);
+  header->game_name = std::string(words[kHeaderGame]);
+  header->turn_number = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<std::uint32_t>(TextToInt(words[kHeaderTurn])) & 0xFFFF));
+  header->next_line = n + 1;
   return true;
 }
 
@@ -210,7 +231,7 @@ std::string WhyNoHeader(std::string_view report) {
   for (std::size_t n = 0; n < source.LineCount(); ++n) {
     const WordList words = SplitWords(source.LineAt(n));
     const std::string line = "Line " + std::to_string(n + 1);
-    if (words[1] == "Nebrix" && words[4] == "Turn")
+    if (IsHeaderLine(words))
       return "The header line is the report's last line (line " + std::to_string(n + 1) +
              "): the report is cut short.";
     if (words[1] == "Nebrix")
@@ -232,18 +253,13 @@ std::string WhyNoHeader(std::string_view report) {
 }
 
 void FindHeader(Run& run, std::string_view report) {
-  if (!FindHeaderLine(run.source, &run.header)) throw StopRun{3, true, WhyNoHeader(report)};
+  if (!FindHeaderLine(run.source, &run.header)) throw StopRun{StopCode::kNoHeader, WhyNoHeader(report)};
 }
 
+// The hand-over: each section starts where kSectionOrder puts it.
 void RunSections(Run& run) {
-  for (const SectionStep& step : kSectionOrder) {
-    try {
-      RunSection(run, step);
-    } catch (StopRun& stop) {
-      stop.section = step.name;
-      throw;
-    }
-  }
+  std::size_t left = 0;
+  for (const SectionStep& step : kSectionOrder) left = RunSection(run, step, left);
 }
 
 }  // namespace
@@ -293,10 +309,10 @@ int RunConversion(const std::vector<std::string>& args, Workspace& workspace,
       return 0;
     case CommandLine::Action::kUsageError:
       SayLine(console, command_line.problem);
-      for (const std::string& line : StopMessage(1)) SayLine(console, line);
-      SayLine(console, StopExplanation(StopRun{1}, {}));
+      for (const std::string& line : StopMessage(StopCode::kUsage)) SayLine(console, line);
+      SayLine(console, StopExplanation(StopRun{StopCode::kUsage}, {}));
       console.Flush();
-      return StopExitStatus(1);
+      return StopExitStatus(StopCode::kUsage);
     case CommandLine::Action::kSetGalaxySize:
       return SetGalaxySize(command_line.galaxy_size, command_line.names[0], command_line.quiet,
                            workspace, console, options);
@@ -321,7 +337,7 @@ namespace {
 // its form, taken out of the mail that brought it), or the stop or refusal
 // that says why it cannot be read.
 FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output& console) {
-  if (request.source_name.empty()) FatalStop(1);
+  if (request.source_name.empty()) FatalStop(StopCode::kUsage);
   const std::string& name = request.source_name;
   std::optional<FileBytes> file;
   int error_number = ENOENT;
@@ -334,17 +350,17 @@ FileBytes ReadReport(const ReportRequest& request, Workspace& workspace, Output&
     error_number = error.error_number();
   }
   if (!file)
-    throw StopRun{2, true,
+    throw StopRun{StopCode::kReportUnreadable,
                   error_number == EISDIR ? name + " is a folder, not a report."
                                          : name + ": " + std::strerror(error_number)};
   FileReports found = ReportsInFile(name, *file, request.force);
   if (!found.refusal.empty()) throw Refusal(found.refusal);
   if (found.reports.empty())
-    throw StopRun{3, true, "The file " + name + " is " + found.what + "."};
+    throw StopRun{StopCode::kNoHeader, "The file " + name + " is " + found.what + "."};
   if (!request.part && found.reports.size() > 1) throw Refusal(SeveralReportsMessage(name, found));
   const std::size_t part = request.part.value_or(0);
   if (part >= found.reports.size())
-    throw StopRun{3, true, "The file " + name + " no longer holds the report it held."};
+    throw StopRun{StopCode::kNoHeader, "The file " + name + " no longer holds the report it held."};
   ReportInFile& report = found.reports[part];
   if (!request.quiet && !report.reading.empty())
     SayLine(console, "Reading " + name + " " + report.reading);
@@ -381,7 +397,7 @@ bool ReadTheMap(GameFiles& game, std::string* bytes) {
     map = game.ReadMap();
   } catch (const IoError& error) {
     // More planets than a game can have: left as it is, unread.
-    if (error.error_number() == EFBIG) throw StopRun{201, false};
+    if (error.error_number() == EFBIG) FatalStop(StopCode::kMapTooLarge);
     throw IoError("cannot read the map file " + game.map(), error.error_number());
   }
   if (!map) return false;
@@ -390,7 +406,7 @@ bool ReadTheMap(GameFiles& game, std::string* bytes) {
   // A map no converter wrote (zeroed, overwritten) would number the
   // turn's planets after false ones: left as it is.
   if (const std::optional<std::string> fault = PlanetCatalogue::GalaxySizeFault(*bytes))
-    throw StopRun{201, false,
+    throw StopRun{StopCode::kMapTooLarge,
                   "The map file " + game.map() + " is damaged: its galaxy size (record 0) is " +
                       *fault + ", not a whole number from 1 to 32767, the only sizes a "
                       "converter writes; it was left as it is. Put its backup " + game.backup() +
@@ -445,8 +461,6 @@ StopPlace PlaceOf(const ReportRequest& request, Run* run) {
   if (run == nullptr) return place;
   place.lines = run->source.LineCount();
   if (const auto found = run->source.LastFound()) place.after_line = *found + 1;
-  std::string_view line;
-  place.has_player_status = run->source.RewindSeekKey("PlayerStatus", &line);
   if (!run->header.game_name.empty()) place.map = run->MapFileName();
   return place;
 }
@@ -482,7 +496,6 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   const bool quiet = request.quiet;
   const std::string& source_name = request.source_name;
   FileBytes report = ReadReport(request, workspace, console);
-  const std::string_view report_bytes = report.bytes;
   c->run = std::make_unique<Run>(SourceReport(report.bytes, std::move(report.owner)), console,
                                  input);
   Run& run = *c->run;
@@ -492,10 +505,8 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   // Before the header is looked for: a report quoted by a mail reply has
   // no header line the converter knows, and must be told from one that
   // is no report at all.
-  if (!request.force)
-    if (auto damage = FindReportDamage(report_bytes))
-      throw Refusal(DamageMessage(source_name, *damage));
-  FindHeader(run, report_bytes);
+  if (!request.force) RefuseDamage(run, source_name, console, quiet);
+  FindHeader(run, run.source.Bytes());
 
   c->target_name = NameTheTarget(request, run, workspace);
   const std::string& target_name = c->target_name;
@@ -530,15 +541,14 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
     try {
       SurveyPlanets(run);
     } catch (StopRun& stop) {
-      if (stop.code == 0) stop.detail = GalaxySizeStopLine(workspace, source_name, game,
-                                                           run.MapFileName());
+      if (stop.code == StopCode::kGalaxySizeUnknown)
+        stop.detail = GalaxySizeStopLine(workspace, source_name, game, run.MapFileName());
       throw;
     }
   }
 
   c->target = OpenTargetAndSaveMap(run, game, workspace, target_name, request);
   run.target.SetTarget(c->target.get());
-  run.source.Rewind();
   RunSections(run);
 
   // On the disk, and in place, before the run says it is done.
@@ -570,13 +580,13 @@ void KeepWhatWasWritten(TargetFile& target, const std::string& name, Output& con
 // stop's code says so.
 int EndOnStop(const StopRun& stop, const ReportRequest& request, Output& console,
               const ConversionOptions& options, Conversion& c) {
-  if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = stop.code;
+  if (options.galaxy_view != nullptr) options.galaxy_view->stop_code = StopNumber(stop.code);
   try {
     for (const std::string& line : StopMessage(stop.code)) SayLine(console, line);
     const std::string explanation = StopExplanation(stop, PlaceOf(request, c.run.get()));
     if (!explanation.empty()) SayLine(console, explanation);
     if (c.target) KeepWhatWasWritten(*c.target, c.target_name, console);
-    if (c.catalogue_ready && stop.allow_save && StopSavesCatalogue(stop.code)) c.run->SaveMap();
+    if (c.catalogue_ready && StopSavesMap(stop.code)) c.run->SaveMap();
     if (c.catalogue_ready && options.galaxy_view != nullptr)
       options.galaxy_view->TakeCatalogue(*c.run);
   } catch (const IoError& error) {

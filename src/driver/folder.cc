@@ -219,10 +219,10 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
                   Workspace& workspace, Output& console, std::istream& input,
                   const ConversionOptions& options) {
   if (files.empty()) {
-    for (const std::string& line : StopMessage(1)) SayLine(console, line);
-    SayLine(console, StopExplanation(StopRun{1}, {}));
+    for (const std::string& line : StopMessage(StopCode::kUsage)) SayLine(console, line);
+    SayLine(console, StopExplanation(StopRun{StopCode::kUsage}, {}));
     console.Flush();
-    return StopExitStatus(1);
+    return StopExitStatus(StopCode::kUsage);
   }
   bool failed = false;
   std::map<std::string, std::vector<FoundReport>> games =

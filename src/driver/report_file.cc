@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sections/report_damage.h"
+#include "sections/report_tables.h"
 #include "text/mail.h"
 #include "text/report_repair.h"
 #include "text/words.h"
@@ -44,12 +45,13 @@ std::vector<HeaderAt> HeaderLines(std::string_view bytes) {
         bytes[start - 1] != kEndOfReport)
       continue;
     const std::string_view line = LineAt(bytes, start);
-    if (!IsHeaderLine(line)) continue;
     const WordList words = SplitWords(line);
+    if (!IsHeaderLine(words)) continue;
     HeaderAt header;
     header.start = start;
     header.line = std::string(line);
-    header.key = std::string(words[3]) + ' ' + std::string(words[5]) + ' ' + std::string(words[7]);
+    header.key = std::string(words[kHeaderGame]) + ' ' + std::string(words[kHeaderTurn]) + ' ' +
+                 std::string(words[kHeaderRace]);
     found.push_back(std::move(header));
   }
   return found;
@@ -63,7 +65,7 @@ bool HoldsAReport(std::string_view bytes) {
     while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t')) --start;
     if ((start == 0 || bytes[start - 1] == '\n' || bytes[start - 1] == '\r' ||
          bytes[start - 1] == kEndOfReport) &&
-        IsHeaderLine(LineAt(bytes, start)))
+        IsHeaderLine(SplitWords(LineAt(bytes, start))))
       return true;
   }
   return false;
@@ -279,11 +281,6 @@ bool ReadBareEncoding(const std::string& name, FileBytes* file, std::string* rea
 }
 
 }  // namespace
-
-bool IsHeaderLine(std::string_view line) {
-  const WordList words = SplitWords(line);
-  return words[1] == "Nebrix" && words[4] == "Turn";
-}
 
 FileReports ReportsInFile(const std::string& name, const FileBytes& file, bool force) {
   FileReports found;

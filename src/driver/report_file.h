@@ -58,9 +58,6 @@ FileReports ReportsInFile(const std::string& name, const FileBytes& file, bool f
 /// The refusal for a single run over a file of several reports.
 std::string SeveralReportsMessage(const std::string& name, const FileReports& found);
 
-/// True for a report's header line: word 1 "Nebrix", word 4 "Turn".
-bool IsHeaderLine(std::string_view line);
-
 }  // namespace turnconv
 
 #endif  // TURNCONV_DRIVER_REPORT_FILE_H_

@@ -6,6 +6,7 @@
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
@@ -31,11 +32,11 @@ std::string GroupLine(const SectionContext& section, const BattleState& state, s
   std::string out;
   if (state.table_owner == section.header.own_race_name) {
     // The player's own groups are shown with fixed columns.
-    out.append(words[1]);
+    out.append(words[group_word::kNumber]);
     out += " ";
-    out.append(words[2]);
+    out.append(words[group_word::kType]);
     out += " 1.00 1.00 1.00 1.00 - 0.00 ";
-    out.append(words[8]);
+    out.append(words[group_word::kShips]);
   } else {
     LineBuffer rebuilt;
     PutRebuiltGroup(ReadGroupRow(line), line, &rebuilt);
@@ -55,16 +56,16 @@ void ConvertBlockLine(const SectionContext& section, BattleState& state, std::st
     section.target.WriteLine(line);
   }
   if (words[4] == "W") section.target.WriteLine(line);
-  const std::int32_t ships = TextToInt(words[1]);
+  const std::int32_t ships = TextToInt(words[group_word::kNumber]);
   if (ships > 0) {
     section.target.WriteLine(GroupLine(section, state, line, words));
-    const std::int32_t ships_left = TextToInt(words[8]);
-    if (TextToReal(words[4]).ToExtended() > 0 && ships_left > 0) {
+    const std::int32_t ships_left = TextToInt(words[group_word::kShips]);
+    if (TextToReal(words[group_word::kArmament]).ToExtended() > 0 && ships_left > 0) {
       state.firing_race = state.table_owner;
-      state.firing_type = std::string(words[2]);
+      state.firing_type = std::string(words[group_word::kType]);
     } else if (ships_left < ships) {
       state.target_race = state.table_owner;
-      state.target_type = std::string(words[2]);
+      state.target_type = std::string(words[group_word::kType]);
     }
   }
 }
@@ -78,11 +79,12 @@ bool BlockGoesOn(const WordList& words) {
 
 }  // namespace
 
-void ConvertBattles(const SectionContext& section) {
+std::size_t ConvertBattles(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   section.progress.Say("Battles ");
   BattleState state;
   std::string_view line;
-  bool next_battle = section.source.SeekKey("Battleat", &line);
+  bool next_battle = report.SeekKey("Battleat", &line);
   while (next_battle) {
     section.progress.Say(".");
     const WordList heading = SplitWords(line);
@@ -91,8 +93,8 @@ void ConvertBattles(const SectionContext& section) {
     next_battle = false;
     // Past the end the report gives only empty lines, which would never end
     // the block: the end of the report ends it instead.
-    while (!section.source.AtEndOfReport()) {
-      line = section.source.ReadLine();
+    while (!report.AtEndOfReport()) {
+      line = report.ReadLine();
       const WordList words = SplitWords(line);
       ConvertBlockLine(section, state, line, words);
       if (words[2] == "at") next_battle = true;
@@ -105,7 +107,8 @@ void ConvertBattles(const SectionContext& section) {
     section.target.WriteLine("");
   }
   section.progress.SayLine();
-  section.source.Rewind();
+  report.Rewind();
+  return report.Position();
 }
 
 }  // namespace turnconv

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -31,15 +31,16 @@ std::string BombingLine(int planet, const WordList& words) {
 
 }  // namespace
 
-void ConvertBombings(const SectionContext& section) {
+std::size_t ConvertBombings(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   std::string_view line;
-  if (!section.source.SeekKey("Bombings", &line)) return;
+  if (!report.SeekKey("Bombings", &line)) return report.Position();
   section.progress.Say("Bombings ");
   section.target.WriteLine("\t\tBombings");
   section.target.WriteLine("");
-  if (!section.source.SeekKey("ONPI$MCP", &line)) FatalStop(42);
+  if (!report.SeekKey(kBombingTable.key, &line)) StopWithoutColumns(kBombingTable);
   section.target.WriteLine("W O # N P I P $ M C A");
-  line = section.source.ReadLine();
+  line = report.ReadLine();
   // An empty line right after the column titles is an empty table: it names
   // no planet, and looking up the empty name would either stop the run or
   // pick some planet this report does not show.
@@ -47,11 +48,12 @@ void ConvertBombings(const SectionContext& section) {
     const WordList words = SplitWords(line);
     const int planet = PlanetNamed(section.catalogue, words[2]);
     section.target.WriteLine(BombingLine(planet, words));
-    line = section.source.ReadLine();
+    line = report.ReadLine();
     section.progress.Say(".");
   }
   section.target.WriteLine("");
   section.progress.SayLine();
+  return report.Position();
 }
 
 }  // namespace turnconv

@@ -1,5 +1,6 @@
 #include "sections/group_columns.h"
 
+#include "sections/report_tables.h"
 #include "text/fast_reals.h"
 #include "text/numbers.h"
 
@@ -53,17 +54,17 @@ void PutCargoColumns(const GroupColumns& columns, LineWriter* line) {
 void PutRebuiltGroup(const GroupRow& row, std::string_view line, LineWriter* out) {
   const GroupColumns columns =
       RebuildGroupColumns(row.speed(), row.armament(), row.shields(), row.mass());
-  out->Put(row.Word(line, 1));
+  out->Put(row.Word(line, group_word::kNumber));
   out->Put(' ');
-  out->Put(row.Word(line, 2));
+  out->Put(row.Word(line, group_word::kType));
   out->Put(' ');
   out->PutReal(columns.drive);
   out->Put(' ');
-  out->Put(row.Word(line, 5));
+  out->Put(row.Word(line, group_word::kWeapons));
   out->Put(' ');
   out->PutReal(columns.shield);
   PutCargoColumns(columns, out);
-  out->Put(row.Word(line, 8));
+  out->Put(row.Word(line, group_word::kShips));
 }
 
 }  // namespace turnconv

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "sections/report_tables.h"
 #include "text/real6.h"
 #include "text/source_report.h"
+#include "text/words.h"
 
 namespace turnconv {
 
@@ -22,12 +24,13 @@ namespace turnconv {
 /// in the line, not copies.
 class GroupRow {
  public:
-  Real6 speed() const { return Real(0); }    // word 3
-  Real6 shields() const { return Real(1); }  // word 6
-  Real6 mass() const { return Real(2); }     // word 7
-  std::int32_t armament() const { return armament_; }  // word 4 as a whole number
-  /// Word 1, 2, 4, 5, 7 or 8 of `line`, the line the row was read from, as
-  /// SplitWords gives it; the empty text for any other word.
+  Real6 speed() const { return Real(0); }
+  Real6 shields() const { return Real(1); }
+  Real6 mass() const { return Real(2); }
+  std::int32_t armament() const { return armament_; }  // as a whole number
+  /// Word number, type, armament, weapons, mass or ships of `line`, the
+  /// line the row was read from, as SplitWords gives it; the empty text for
+  /// any other word.
   std::string_view Word(std::string_view line, int k) const {
     if (k < 0 || k >= static_cast<int>(kSlot.size()) || kSlot[static_cast<std::size_t>(k)] < 0)
       return {};
@@ -36,10 +39,17 @@ class GroupRow {
   }
 
  private:
-  friend GroupRow ReadGroupRow(std::string_view line);
+  friend GroupRow ReadGroupRow(std::string_view line, const WordList& words);
 
   // The slot of each word kept, by word number; -1 for the words not kept.
-  static constexpr std::array<int, 9> kSlot = {-1, 0, 1, -1, 2, 3, -1, 4, 5};
+  static constexpr std::array<int, 9> kSlot = [] {
+    std::array<int, 9> slots{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int next = 0;
+    for (int k : {group_word::kNumber, group_word::kType, group_word::kArmament,
+                  group_word::kWeapons, group_word::kMass, group_word::kShips})
+      slots[static_cast<std::size_t>(k)] = next++;
+    return slots;
+  }();
 
   Real6 Real(std::size_t i) const {
     return Real6::FromPacked(std::uint64_t{high_[i]} << 32 | low_[i]);
@@ -58,6 +68,8 @@ static_assert(sizeof(GroupRow) == 32, "a group row takes 32 bytes");
 
 /// Cuts a group line into words and reads its numbers.
 GroupRow ReadGroupRow(std::string_view line);
+/// Reads the numbers of a group line that SplitWords has cut into `words`.
+GroupRow ReadGroupRow(std::string_view line, const WordList& words);
 
 /// The group rows read so far, by their line in the source report. The
 /// ship types section reads most of a large report's lines: each row is
@@ -68,6 +80,10 @@ class GroupRows {
   /// Reads the lines from `first` on that a table's `count` rows take, each
   /// once: the lines already read are kept as they are.
   void Read(const SourceReport& report, std::size_t first, std::size_t count);
+  /// Reads line `n` from the words SplitWords cut it into, unless it was
+  /// read: the search for damage cuts every group line before the sections
+  /// run, and they take the rows it read.
+  void Read(const SourceReport& report, std::size_t n, const WordList& words);
   /// The row of line `n`. REQUIRES: Read has read line `n`.
   const GroupRow& At(std::size_t n) const { return rows_[n]; }
   /// Frees the rows once no section needs them.
@@ -75,6 +91,9 @@ class GroupRows {
 
  private:
   bool IsRead(std::size_t n) const { return (read_[n / 64] >> (n % 64) & 1) != 0; }
+  // Takes the rows' room on the first read.
+  void MakeRoom(const SourceReport& report);
+  void Keep(std::size_t n, const GroupRow& row);
 
   std::size_t lines_ = 0;             // the places: the report's lines and one past
   std::unique_ptr<GroupRow[]> rows_;  // by line number, written when read

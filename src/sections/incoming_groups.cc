@@ -3,25 +3,26 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
 
 namespace turnconv {
 
-void ConvertIncomingGroups(const SectionContext& section) {
+std::size_t ConvertIncomingGroups(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   std::string_view line;
   // Searched on from where the bombings section left the report; the
   // report is left rewound either way (see kSectionOrder).
-  if (section.source.SeekKey("IncomingGroups", &line)) {
+  if (report.SeekKey("IncomingGroups", &line)) {
     section.target.WriteLine(line);
     section.progress.Say("Incoming groups ");
     section.target.WriteLine("");
-    if (!section.source.SeekKey("ODRSM", &line)) FatalStop(106);
+    if (!report.SeekKey(kIncomingTable.key, &line)) StopWithoutColumns(kIncomingTable);
     section.target.WriteLine(line);
     do {
-      line = section.source.ReadLine();
+      line = report.ReadLine();
       if (line.empty()) {
         section.target.WriteLine("");  // the table's closing line
       } else {
@@ -39,7 +40,8 @@ void ConvertIncomingGroups(const SectionContext& section) {
     } while (!line.empty());
     section.progress.SayLine();
   }
-  section.source.Rewind();
+  report.Rewind();
+  return report.Position();
 }
 
 }  // namespace turnconv

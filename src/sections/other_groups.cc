@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
@@ -18,7 +18,7 @@ namespace {
 void PutOtherGroup(const GroupRow& row, std::string_view source_line, LineWriter* line) {
   PutRebuiltGroup(row, source_line, line);
   line->Put(" 0 ");
-  line->Put(row.Word(source_line, 7));
+  line->Put(row.Word(source_line, group_word::kMass));
 }
 
 /// The rows of one group table; most were read by the ship types section.
@@ -36,15 +36,16 @@ class OtherGroupRows : public RowConverter {
 
 }  // namespace
 
-void ConvertOtherGroups(const SectionContext& section) {
+std::size_t ConvertOtherGroups(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   section.progress.Say("Other groups ");
   std::string_view line;
   // Searched on from where the player's own groups left the report (see
   // kSectionOrder); the last, failed search leaves it rewound.
-  while (section.source.SeekTail("Groups", false, &line)) {
+  while (report.SeekTail("Groups", false, &line)) {
     const WordList title = SplitWords(line);
     if (title[1] == "Incoming") continue;
-    if (!section.source.SeekKey("#NVAWS", &line)) FatalStop(108);
+    if (!report.SeekKey(kRaceGroupTable.key, &line)) StopWithoutColumns(kRaceGroupTable);
     std::string heading = "\t\t";
     heading += title[1];
     heading += " ";
@@ -53,13 +54,14 @@ void ConvertOtherGroups(const SectionContext& section) {
     section.target.WriteLine("");
     section.target.WriteLine("#  T \t    D  W  S  C\tT\tQ  D\tP\t  M");
     // Only rows that no race's ship types took are read here.
-    const std::size_t first = section.source.Position();
-    section.group_rows.Read(section.source, first, section.source.RowsAhead());
-    ConvertRows(section, OtherGroupRows(section.group_rows, first), '.');
+    const std::size_t first = report.Position();
+    section.group_rows.Read(section.source, first, report.RowsAhead());
+    ConvertRows(section, report, OtherGroupRows(section.group_rows, first), '.');
     section.target.WriteLine("");
   }
   section.group_rows.Clear();  // no later section reads them
   section.progress.SayLine();
+  return report.Position();
 }
 
 }  // namespace turnconv

@@ -3,6 +3,7 @@
 
 #include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/run.h"
 #include "text/numbers.h"
 #include "text/words.h"
@@ -11,10 +12,11 @@ namespace turnconv {
 
 namespace {
 
-// Walks every table whose heading's word 2 is "Worlds", from the read
-// position on, and hands each planet line's words to `planet`.
+// Walks every table whose heading's word 2 is "Worlds", from line `from`
+// on, and hands each planet line's words to `planet`.
 template <typename PlanetLine>
-void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
+void ScanPlanetTables(const SourceReport& report, std::size_t from, PlanetLine planet) {
+  ReportReader source(report, from);
   while (true) {
     // A heading.
     bool own = false;
@@ -42,7 +44,8 @@ void ScanPlanetTables(SourceReport& source, PlanetLine planet) {
       std::string_view line = raw;
       if (own) {
         blanked.assign(raw);
-        for (std::size_t i = 0; i < 2 && i < blanked.size(); ++i) blanked[i] = ' ';
+        for (std::size_t i = 0; i < kOwnPlanetTable.mark_width && i < blanked.size(); ++i)
+          blanked[i] = ' ';
         line = blanked;
       }
       const WordList words = SplitWords(line);
@@ -77,25 +80,24 @@ void SurveyPlanets(Run& run) {
   while (true) {
     run.Prompt("Please specify galaxy size (if you aren't sure type 0 now):");
     std::string reply;
-    if (!run.ReadConsoleLine(&reply)) FatalStop(0);
+    if (!run.ReadConsoleLine(&reply)) FatalStop(StopCode::kGalaxySizeUnknown);
     size = static_cast<std::int32_t>(GalaxySizeOfReply(reply));
-    if (size == 0) FatalStop(0);
+    if (size == 0) FatalStop(StopCode::kGalaxySizeUnknown);
     if (size > 0) break;
     run.Prompt("Type the galaxy size as a whole number from 1 to 32767, or 0 if you are not "
                "sure.\r\n");
   }
   run.catalogue.StartSurvey(static_cast<std::int16_t>(size));
-  ScanPlanetTables(run.source, [&run](const WordList& w) {
+  ScanPlanetTables(run.source, run.header.next_line, [&run](const WordList& w) {
     NewPlanet(run.catalogue, TextToReal(w[2]), TextToReal(w[3]), w[1]);
   });
-  run.source.Rewind();
 }
 
 void LoadPlanets(Run& run, std::string_view map_bytes) {
   // A map with more planets than a game can have is left as it is.
   if (run.catalogue.LoadMap(map_bytes) == PlanetCatalogue::MapLoad::kTooManyPlanets)
-    throw StopRun{201, false};
-  ScanPlanetTables(run.source, [&run](const WordList& w) {
+    FatalStop(StopCode::kMapTooLarge);
+  ScanPlanetTables(run.source, run.header.next_line, [&run](const WordList& w) {
     const int n = PlanetAt(run.catalogue, TextToReal(w[2]), TextToReal(w[3]),
                                                 TextToReal(w[4]), TextToReal(w[5]));
     run.catalogue.SetName(n, w[1]);

@@ -4,6 +4,7 @@
 
 #include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -65,15 +66,17 @@ void WriteTitle(const SectionContext& section, const std::string& title, const c
 
 // Your planets or a race's: the report's S and R values replace the
 // catalogue's.
-void ConvertInhabited(const SectionContext& section, std::string_view owner, bool own) {
+void ConvertInhabited(const SectionContext& section, ReportReader& report, std::string_view owner,
+                      bool own) {
   WriteTitle(section, std::string(owner) + " Planets", kInhabitedColumns);
   std::string out;
-  for (std::string_view raw = section.source.ReadLine(); !raw.empty();
-       raw = section.source.ReadLine()) {
+  for (std::string_view raw = report.ReadLine(); !raw.empty();
+       raw = report.ReadLine()) {
     std::string line(raw);
     // Your planet lines carry a mark in their first two columns.
     if (own)
-      for (std::size_t k = 0; k < 2 && k < line.size(); ++k) line[k] = ' ';
+      for (std::size_t k = 0; k < kOwnPlanetTable.mark_width && k < line.size(); ++k)
+        line[k] = ' ';
     const WordList w = SplitWords(line);
     if (!IsPlanetLine(w)) continue;
     const auto [x, y, r, s, number] = LookUpPlanet(section, w);
@@ -107,10 +110,10 @@ void ConvertInhabited(const SectionContext& section, std::string_view owner, boo
 
 // The lines of four or more words of the other-worlds table: an S or R
 // value never drops below what the catalogue holds.
-void ConvertUninhabited(const SectionContext& section) {
+void ConvertUninhabited(const SectionContext& section, ReportReader& report) {
   bool titled = false;
-  for (std::string_view raw = section.source.ReadLine(); !raw.empty();
-       raw = section.source.ReadLine()) {
+  for (std::string_view raw = report.ReadLine(); !raw.empty();
+       raw = report.ReadLine()) {
     const WordList w = SplitWords(raw);
     if (w.Count() < 4 || !IsPlanetLine(w)) continue;
     if (!titled) WriteTitle(section, "Uninhabited Planets", kOtherColumns);
@@ -132,13 +135,13 @@ void ConvertUninhabited(const SectionContext& section) {
 
 // The shorter lines of the other-worlds table: a position only, shown with
 // the S and R values that earlier turns recorded.
-void ConvertUnidentified(const SectionContext& section) {
-  section.source.Rewind();
+void ConvertUnidentified(const SectionContext& section, ReportReader& report) {
+  report.Rewind();
   std::string_view line;
-  if (!section.source.SeekKey("OtherWorlds", &line)) return;
+  if (!report.SeekKey("OtherWorlds", &line)) return;
   bool titled = false;
-  for (std::string_view raw = section.source.ReadLine(); !raw.empty();
-       raw = section.source.ReadLine()) {
+  for (std::string_view raw = report.ReadLine(); !raw.empty();
+       raw = report.ReadLine()) {
     const WordList w = SplitWords(raw);
     if (w.Count() >= 4 || !IsPlanetLine(w)) continue;
     if (!titled) WriteTitle(section, "Unidentyfied Planets", kOtherColumns);
@@ -160,23 +163,25 @@ void ConvertUnidentified(const SectionContext& section) {
 
 }  // namespace
 
-void ConvertPlanets(const SectionContext& section) {
+std::size_t ConvertPlanets(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   section.progress.Say("Planets ");
   std::string_view heading;
-  while (section.source.SeekTail("Worlds", false, &heading)) {
+  while (report.SeekTail("Worlds", false, &heading)) {
     const WordList w = SplitWords(heading);
     if (w[1] == "Your") {
       std::string_view columns;
-      if (!section.source.SeekKey("XYR", &columns)) FatalStop(107);
-      ConvertInhabited(section, w[1], true);
+      if (!report.SeekKey(kOwnPlanetTable.key, &columns)) StopWithoutColumns(kOwnPlanetTable);
+      ConvertInhabited(section, report, w[1], true);
     } else if (w[1] == "Other") {
-      ConvertUninhabited(section);
+      ConvertUninhabited(section, report);
     } else {
-      ConvertInhabited(section, w[1], false);
+      ConvertInhabited(section, report, w[1], false);
     }
   }
-  ConvertUnidentified(section);
+  ConvertUnidentified(section, report);
   section.progress.SayLine();
+  return report.Position();
 }
 
 }  // namespace turnconv

@@ -2,7 +2,7 @@
 // opening lines.
 #include <string>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "sections/target_header.h"
@@ -18,20 +18,22 @@ constexpr const char* kReportFor = " Report for Nebrix KOVA ";
 
 }  // namespace
 
-void ReadRaceList(const SectionContext& section) {
+std::size_t ReadRaceList(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   section.races.names.clear();
   section.races.count = 1;
   std::string_view line;
-  if (section.source.SeekKey("IntelligenceInformation", &line)) {
-    if (!section.source.SeekKey("RaceDWSCRTurn", &line)) FatalStop(99);
+  if (report.SeekKey("IntelligenceInformation", &line)) {
+    if (!report.SeekKey(kRaceTable.key, &line)) StopWithoutColumns(kRaceTable);
     // Every line up to and including the table's closing empty line adds an
     // entry; the first one is taken even when it is that empty line.
     do {
       ++section.races.count;
-      line = section.source.ReadLine();
+      line = report.ReadLine();
       section.races.names.emplace_back(SplitWords(line)[1].substr(0, kRaceNameLength));
     } while (!line.empty());
   }
+  return report.Position();
 }
 
 std::optional<ConvertedReportHeader> ReadConvertedReportHeader(std::string_view report) {
@@ -57,7 +59,7 @@ std::optional<std::string> ConvertedReportGame(std::string_view report) {
   return std::nullopt;
 }
 
-void ConvertReportHeader(const SectionContext& section) {
+std::size_t ConvertReportHeader(const SectionContext& section, std::size_t start) {
   section.progress.SayLine("Report's header");
   section.target.WriteLine("\t" + section.header.own_race_name + kReportFor + section.header.game_name +
                 " Turn " + IntToText(section.header.turn_number) + " Dez comz adnaznachna");
@@ -67,6 +69,7 @@ void ConvertReportHeader(const SectionContext& section) {
                 "  Planets: " + IntToText(section.catalogue.PlanetCount()) +
                 "  Players: " + IntToText(section.races.count));
   section.target.WriteLine("");
+  return start;
 }
 
 }  // namespace turnconv

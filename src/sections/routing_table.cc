@@ -3,24 +3,25 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/words.h"
 
 namespace turnconv {
 
-void ConvertRoutingTable(const SectionContext& section) {
+std::size_t ConvertRoutingTable(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   std::string_view line;
   // Searched on from where the planets section left the report, after its
   // tables (see kSectionOrder).
-  if (section.source.SeekKey("RoutingTable", &line)) {
+  if (report.SeekKey("RoutingTable", &line)) {
     section.progress.Say("Routing table ");
     section.target.WriteLine("\t\tYour Routes");
     section.target.WriteLine("");
     section.target.WriteLine("N  $  M  C  E");
-    if (!section.source.SeekKey("N$MCE", &line)) FatalStop(107);
-    line = section.source.ReadLine();
+    if (!report.SeekKey(kRouteTable.key, &line)) StopWithoutColumns(kRouteTable);
+    line = report.ReadLine();
     do {
       const WordList words = SplitWords(line);
       std::string out;
@@ -30,13 +31,14 @@ void ConvertRoutingTable(const SectionContext& section) {
         out += words[k] == "-" ? std::string_view("-") : section.catalogue.CompletePlanetName(words[k]);
       }
       section.target.WriteLine(out);
-      line = section.source.ReadLine();
+      line = report.ReadLine();
       section.progress.Say(".");
     } while (!line.empty());
     section.target.WriteLine("");
     section.progress.SayLine();
   }
-  section.source.Rewind();
+  report.Rewind();
+  return report.Position();
 }
 
 }  // namespace turnconv

@@ -13,7 +13,7 @@ void TargetWriter::WriteLine(std::string_view line) {
   target_->Write(line_buffer_);
 }
 
-std::size_t TargetWriter::ConvertRows(SourceReport& source, const RowConverter& convert) {
+std::size_t TargetWriter::ConvertRows(ReportReader& source, const RowConverter& convert) {
   // A large table's rows are handed on some hundred at a time: a group
   // table can hold most of a report's lines, and the target gathers what
   // it is given into writes of its own. Pieces of 32 KiB touched fewer
@@ -45,9 +45,9 @@ void TargetWriter::WriteRows() {
   target_->Write(std::string_view(rows_.data(), used));
 }
 
-std::size_t ConvertRows(const SectionContext& section, const RowConverter& convert,
-                        char progress) {
-  const std::size_t rows = section.target.ConvertRows(section.source, convert);
+std::size_t ConvertRows(const SectionContext& section, ReportReader& report,
+                        const RowConverter& convert, char progress) {
+  const std::size_t rows = section.target.ConvertRows(report, convert);
   section.progress.Say(std::string(rows, progress));
   return rows;
 }

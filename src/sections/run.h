@@ -76,7 +76,8 @@ class Run {
 };
 
 /// The first-run survey and the later-run merge of the report's planet
-/// tables. The driver saves the map once the target report exists.
+/// tables after the header line (ReportHeader::next_line). The driver saves
+/// the map once the target report exists.
 void SurveyPlanets(Run& run);
 void LoadPlanets(Run& run, std::string_view map_bytes);
 /// A reply to the galaxy-size prompt: the size (1 to 32767), 0 for the

@@ -26,6 +26,9 @@ struct ReportHeader {
   std::string game_name;
   std::string own_race_name;
   std::int16_t turn_number = 0;
+  /// The line after the header line: the first-run survey and a later
+  /// run's merge read the planet tables from there on.
+  std::size_t next_line = 0;
 };
 
 /// The races of the intelligence table, as the race list section reads
@@ -84,12 +87,12 @@ class TargetWriter {
   /// The target; it must outlive the writer.
   void SetTarget(Output* target) { target_ = target; }
   void WriteLine(std::string_view line);
-  /// The rows of a table from the read position of `source` on, each made
+  /// The rows of a table from the read position of `report` on, each made
   /// a target line by `convert`: the first row even when it is empty, then
   /// every row up to the first empty line, which is read too. The lines are
   /// written before it returns; gives the number of rows
   /// (SourceReport::RowsAhead tells it beforehand).
-  std::size_t ConvertRows(SourceReport& source, const RowConverter& convert);
+  std::size_t ConvertRows(ReportReader& report, const RowConverter& convert);
 
  private:
   /// Writes the converted rows gathered so far.
@@ -105,9 +108,11 @@ class TargetWriter {
 
 /// A section's view of the run. Its members are references: a section
 /// reads the report and writes the target through them, and only the
-/// race list and the group rows carry anything on to a later section.
+/// race list and the group rows carry anything on to a later section. The
+/// report is read through a ReportReader of the section's own, from the
+/// line the driver gives it.
 struct SectionContext {
-  SourceReport& source;
+  const SourceReport& source;
   PlanetCatalogue& catalogue;  // planets' S and R values are updated
   const ReportHeader& header;
   RaceList& races;             // filled by the race list section
@@ -118,10 +123,11 @@ struct SectionContext {
   std::optional<std::uint64_t> random_seed;  // the in-space draw; the clock when unset
 };
 
-/// A table's rows converted as TargetWriter::ConvertRows does, with one
-/// `progress` mark on the console per row.
-std::size_t ConvertRows(const SectionContext& section, const RowConverter& convert,
-                        char progress);
+/// A table's rows from the read position of `report` on, converted as
+/// TargetWriter::ConvertRows does, with one `progress` mark on the console
+/// per row.
+std::size_t ConvertRows(const SectionContext& section, ReportReader& report,
+                        const RowConverter& convert, char progress);
 
 }  // namespace turnconv
 

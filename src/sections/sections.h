@@ -2,44 +2,47 @@
 #ifndef TURNCONV_SECTIONS_SECTIONS_H_
 #define TURNCONV_SECTIONS_SECTIONS_H_
 
+#include <cstddef>
+
 namespace turnconv {
 
 class Run;
 struct SectionContext;
 
-void ReadRaceList(const SectionContext& section);                 // report_header.cc
-void ConvertReportHeader(const SectionContext& section);          // report_header.cc
-void ConvertBroadcast(const SectionContext& section);             // broadcast.cc
-void ConvertPlayerStatus(const SectionContext& section);          // player_status.cc
-void ConvertShipTypes(const SectionContext& section);             // ship_types.cc
-void ConvertBattles(const SectionContext& section);               // battles.cc
-void ConvertBombings(const SectionContext& section);              // bombings.cc
-void WriteTextMap(const SectionContext& section);                 // text_map.cc
-void ConvertIncomingGroups(const SectionContext& section);        // incoming_groups.cc
-void ConvertPlanets(const SectionContext& section);               // planets.cc
-void ConvertRoutingTable(const SectionContext& section);          // routing_table.cc
-void ConvertShipsInProduction(const SectionContext& section);     // ships_in_production.cc
-void ConvertYourGroups(const SectionContext& section);            // your_groups.cc
-void ConvertOtherGroups(const SectionContext& section);           // other_groups.cc
-void ConvertUnidentifiedGroups(const SectionContext& section);    // unidentified_groups.cc
+std::size_t ReadRaceList(const SectionContext& section, std::size_t start);  // report_header.cc
+std::size_t ConvertReportHeader(const SectionContext& section, std::size_t start);  // report_header.cc
+std::size_t ConvertBroadcast(const SectionContext& section, std::size_t start);  // broadcast.cc
+std::size_t ConvertPlayerStatus(const SectionContext& section, std::size_t start);  // player_status.cc
+std::size_t ConvertShipTypes(const SectionContext& section, std::size_t start);  // ship_types.cc
+std::size_t ConvertBattles(const SectionContext& section, std::size_t start);  // battles.cc
+std::size_t ConvertBombings(const SectionContext& section, std::size_t start);  // bombings.cc
+std::size_t WriteTextMap(const SectionContext& section, std::size_t start);  // text_map.cc
+std::size_t ConvertIncomingGroups(const SectionContext& section, std::size_t start);  // incoming_groups.cc
+std::size_t ConvertPlanets(const SectionContext& section, std::size_t start);  // planets.cc
+std::size_t ConvertRoutingTable(const SectionContext& section, std::size_t start);  // routing_table.cc
+std::size_t ConvertShipsInProduction(const SectionContext& section, std::size_t start);  // ships_in_production.cc
+std::size_t ConvertYourGroups(const SectionContext& section, std::size_t start);  // your_groups.cc
+std::size_t ConvertOtherGroups(const SectionContext& section, std::size_t start);  // other_groups.cc
+std::size_t ConvertUnidentifiedGroups(const SectionContext& section, std::size_t start);  // unidentified_groups.cc
 
-/// Where a section starts reading the source report. The sections share one
-/// read position: one that starts where the one before left finds nothing
-/// that the report places earlier.
+/// Each section is given the line it starts reading at and gives back the
+/// line where it left the report. Where a section starts: one that starts
+/// where the one before left finds nothing that the report places earlier.
 enum class StartsAt { kFirstLine, kWhereThePreviousLeft, kReadsNothing };
 /// Where a section leaves the report for the next: rewound, after its table
 /// (the first line when it found none), or where it found it.
 enum class Leaves { kRewound, kAfterItsTable, kUnchanged };
 
 struct SectionStep {
-  const char* name;  // for the line that says where a run stopped
-  void (*convert)(const SectionContext&);
+  const char* name;  // the section as this table and its tests call it
+  std::size_t (*convert)(const SectionContext&, std::size_t start);
   StartsAt starts;
   Leaves leaves;
 };
 
 /// The sections in the order a conversion runs them, and how each hands the
-/// read position on: the one place that says who starts where.
+/// report on: the one place that says who starts where, applied by
+/// RunSection.
 inline constexpr SectionStep kSectionOrder[] = {
     {"race list", ReadRaceList, StartsAt::kFirstLine, Leaves::kAfterItsTable},
     {"report header", ConvertReportHeader, StartsAt::kReadsNothing, Leaves::kUnchanged},
@@ -59,8 +62,10 @@ inline constexpr SectionStep kSectionOrder[] = {
      Leaves::kAfterItsTable},
 };
 
-/// Puts the read position where `step` starts, then runs it.
-void RunSection(Run& run, const SectionStep& step);  // sections.cc
+/// Runs `step` from where its entry says it starts, given that the section
+/// before left the report at line `left`; gives the line where this one
+/// leaves it, as its entry says.
+std::size_t RunSection(Run& run, const SectionStep& step, std::size_t left);  // sections.cc
 
 }  // namespace turnconv
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/group_columns.h"
 #include "sections/group_rows.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
@@ -32,19 +32,19 @@ Real6 DesignMass(const WordList& words) {
 }
 
 /// Converts the design tables from the current position on.
-void ConvertOwnDesigns(const SectionContext& section) {
+void ConvertOwnDesigns(const SectionContext& section, ReportReader& report) {
   section.progress.Say("Your ship types ");
   std::string_view line;
-  while (section.source.SeekTail("Ship Designs", false, &line)) {
+  while (report.SeekTail("Ship Designs", false, &line)) {
     section.target.WriteLine("\t\tYour Ship Types");
-    if (!section.source.SeekKey("NDAWSC", &line)) FatalStop(104);
+    if (!report.SeekKey(kDesignTable.key, &line)) StopWithoutColumns(kDesignTable);
     section.target.WriteLine("");
     section.target.WriteLine(std::string(line) + " M");
-    line = section.source.ReadLine();
+    line = report.ReadLine();
     do {
       const WordList words = SplitWords(line);
       section.target.WriteLine(std::string(line) + " " + TwoDecimalText(DesignMass(words)));
-      line = section.source.ReadLine();
+      line = report.ReadLine();
       section.progress.Say(".");
     } while (!line.empty());
     section.target.WriteLine("");
@@ -61,10 +61,10 @@ void PutPartColumns(const GroupRow& row, std::string_view source_line, bool has_
     else
       line->Put(" 0");
   };
-  line->Put(row.Word(source_line, 2));
+  line->Put(row.Word(source_line, group_word::kType));
   part(has_drive);
   line->Put(' ');
-  line->Put(row.Word(source_line, 4));
+  line->Put(row.Word(source_line, group_word::kArmament));
   part(has_guns);
   part(has_shields);
   part(has_cargo);
@@ -112,11 +112,12 @@ void ShipTypeRows::Convert(std::size_t row, std::string_view source_line,
 }
 
 /// All group tables of one race, in report order, under one heading.
-void ConvertRaceShipTypes(const SectionContext& section, const std::string& race) {
+void ConvertRaceShipTypes(const SectionContext& section, ReportReader& report,
+                          const std::string& race) {
   const std::string heading = race + " Groups";
   bool any_table = false;
   std::string_view line;
-  while (section.source.SeekTail(heading, false, &line)) {
+  while (report.SeekTail(heading, false, &line)) {
     if (!any_table) {
       section.target.WriteLine("\t\t" + race + " Ship Types");
       section.target.WriteLine("");
@@ -124,11 +125,11 @@ void ConvertRaceShipTypes(const SectionContext& section, const std::string& race
       section.progress.Say(race + " Ship Types ");
       any_table = true;
     }
-    if (!section.source.SeekKey("#NVAW", &line)) FatalStop(214);
+    if (!report.SeekKey(kShipTypeGroupTable.key, &line)) StopWithoutColumns(kShipTypeGroupTable);
     // Kept for the other groups section, which converts the same lines.
-    const std::size_t first = section.source.Position();
-    section.group_rows.Read(section.source, first, section.source.RowsAhead());
-    ConvertRows(section, ShipTypeRows(section.group_rows, first), '.');
+    const std::size_t first = report.Position();
+    section.group_rows.Read(section.source, first, report.RowsAhead());
+    ConvertRows(section, report, ShipTypeRows(section.group_rows, first), '.');
   }
   if (any_table) {
     section.target.WriteLine("");
@@ -138,13 +139,15 @@ void ConvertRaceShipTypes(const SectionContext& section, const std::string& race
 
 }  // namespace
 
-void ConvertShipTypes(const SectionContext& section) {
-  ConvertOwnDesigns(section);
+std::size_t ConvertShipTypes(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
+  ConvertOwnDesigns(section, report);
   // The closing empty entry of the race list names no race; as a heading
   // key it would take every line that ends in " Groups".
   for (const std::string& race : section.races.names)
-    if (!race.empty()) ConvertRaceShipTypes(section, race);
-  section.source.Rewind();
+    if (!race.empty()) ConvertRaceShipTypes(section, report, race);
+  report.Rewind();
+  return report.Position();
 }
 
 }  // namespace turnconv

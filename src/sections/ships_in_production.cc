@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/stop.h"
 #include "sections/planet_lookups.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -12,15 +12,16 @@
 
 namespace turnconv {
 
-void ConvertShipsInProduction(const SectionContext& section) {
+std::size_t ConvertShipsInProduction(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   std::string_view line;
-  if (section.source.SeekKey("ShipsinProduction", &line)) {
+  if (report.SeekKey("ShipsinProduction", &line)) {
     section.progress.Say("Prodtable ");
     section.target.WriteLine("\t\tShips In Production");
     section.target.WriteLine("");
-    if (!section.source.SeekKey("NPCU", &line)) FatalStop(72);
+    if (!report.SeekKey(kProductionTable.key, &line)) StopWithoutColumns(kProductionTable);
     section.target.WriteLine("# N S C P L M");
-    line = section.source.ReadLine();
+    line = report.ReadLine();
     // An empty line right after the column titles is an empty table: it
     // names no planet, so there is nothing to look up and no line to write.
     while (!line.empty()) {
@@ -32,13 +33,14 @@ void ConvertShipsInProduction(const SectionContext& section) {
       }
       out += " 0 0";
       section.target.WriteLine(out);
-      line = section.source.ReadLine();
+      line = report.ReadLine();
       section.progress.Say(".");
     }
     section.target.WriteLine("");
     section.progress.SayLine();
   }
-  section.source.Rewind();
+  report.Rewind();
+  return report.Position();
 }
 
 }  // namespace turnconv

@@ -8,7 +8,7 @@
 
 namespace turnconv {
 
-void WriteTextMap(const SectionContext& section) {
+std::size_t WriteTextMap(const SectionContext& section, std::size_t start) {
   section.progress.SayLine("Text map");
   const std::string size = IntToText(section.catalogue.SpaceSize());
   // The map is centred on a quarter of the galaxy size.
@@ -23,6 +23,7 @@ void WriteTextMap(const SectionContext& section) {
   section.target.WriteLine(frame);
   section.target.WriteLine("0," + size + tabs + size + "," + size);
   section.target.WriteLine("");
+  return start;
 }
 
 }  // namespace turnconv

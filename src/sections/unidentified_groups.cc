@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/numbers.h"
@@ -17,11 +18,6 @@ namespace turnconv {
 namespace {
 
 constexpr int kMapRows = 45;
-
-/// The lines above and below the map rows: exactly 72 "-", nothing else.
-bool IsMapFrameLine(std::string_view line) {
-  return line.size() == 72 && line.find_first_not_of('-') == std::string_view::npos;
-}
 
 /// The corner words end in a comma ("100.00,").
 std::string_view WithoutLastCharacter(std::string_view word) {
@@ -45,15 +41,15 @@ struct MapGeometry {
   Extended width, height;
 };
 
-MapGeometry ReadMapGeometry(const SectionContext& section) {
-  section.source.Rewind();
-  std::string_view corner_above = section.source.ReadLine();
+MapGeometry ReadMapGeometry(ReportReader& report) {
+  report.Rewind();
+  std::string_view corner_above = report.ReadLine();
   std::string_view line = corner_above;
   do {
     corner_above = line;
-    line = section.source.ReadLine();
-  } while (!IsMapFrameLine(line) && !section.source.AtEndOfReport());
-  if (section.source.AtEndOfReport()) FatalStop(100);
+    line = report.ReadLine();
+  } while (!IsMapFrameLine(line) && !report.AtEndOfReport());
+  if (report.AtEndOfReport()) FatalStop(StopCode::kNoTextMap);
 
   MapGeometry g;
   const WordList above = SplitWords(corner_above);
@@ -61,10 +57,10 @@ MapGeometry ReadMapGeometry(const SectionContext& section) {
   g.ya = TextToReal(above[4]).ToExtended();
 
   do {
-    line = section.source.ReadLine();
-  } while (!IsMapFrameLine(line) && !section.source.AtEndOfReport());
-  const std::string_view corner_below = section.source.ReadLine();
-  if (section.source.AtEndOfReport()) FatalStop(100);
+    line = report.ReadLine();
+  } while (!IsMapFrameLine(line) && !report.AtEndOfReport());
+  const std::string_view corner_below = report.ReadLine();
+  if (report.AtEndOfReport()) FatalStop(StopCode::kNoTextMap);
 
   const WordList below = SplitWords(corner_below);
   g.xb = TextToReal(WithoutLastCharacter(below[1])).ToExtended();
@@ -92,17 +88,18 @@ Extended CellY(const MapGeometry& g, int row, int half_size) {
 
 }  // namespace
 
-void ConvertUnidentifiedGroups(const SectionContext& section) {
+std::size_t ConvertUnidentifiedGroups(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   // The corners are needed before any row can be placed, and a report
   // without a complete map cannot be converted.
-  const MapGeometry geometry = ReadMapGeometry(section);
+  const MapGeometry geometry = ReadMapGeometry(report);
 
-  section.source.Rewind();
-  while (!IsMapFrameLine(section.source.ReadLine()) && !section.source.AtEndOfReport()) {
+  report.Rewind();
+  while (!IsMapFrameLine(report.ReadLine()) && !report.AtEndOfReport()) {
   }
   bool heading_written = false;
   for (int row = 1; row <= kMapRows; ++row) {
-    const std::string_view line = section.source.ReadLine();
+    const std::string_view line = report.ReadLine();
     int col = 1;
     for (const char c : line) {
       if (c == '-') {
@@ -122,6 +119,7 @@ void ConvertUnidentifiedGroups(const SectionContext& section) {
     }
   }
   if (heading_written) section.progress.SayLine();
+  return report.Position();
 }
 
 }  // namespace turnconv

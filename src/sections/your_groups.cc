@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/stop.h"
+#include "sections/report_tables.h"
 #include "sections/section_context.h"
 #include "sections/sections.h"
 #include "text/line_buffer.h"
@@ -54,12 +54,13 @@ class YourGroupRows : public RowConverter {
 
 // The rows ahead, read without moving on: the groups in space and where
 // they fly.
-void TellGroupsInSpace(const SectionContext& section, GalaxyView& view) {
-  const std::size_t first = section.source.Position();
+void TellGroupsInSpace(const SectionContext& section, const ReportReader& report,
+                       GalaxyView& view) {
+  const std::size_t first = report.Position();
   const std::shared_ptr<const NameCompleter> names = section.catalogue.Completer();
   // Counted once: counting walks the whole table, and a compiler that
   // cannot see that the loop changes no line counts again at every row.
-  const std::size_t rows = section.source.RowsAhead();
+  const std::size_t rows = report.RowsAhead();
   for (std::size_t row = 0; row < rows; ++row) {
     const WordList words = SplitWords(section.source.LineAt(first + row));
     const Real6 distance = TextToReal(words[11]);
@@ -75,13 +76,14 @@ void TellGroupsInSpace(const SectionContext& section, GalaxyView& view) {
 
 }  // namespace
 
-void ConvertYourGroups(const SectionContext& section) {
+std::size_t ConvertYourGroups(const SectionContext& section, std::size_t start) {
+  ReportReader report(section.source, start);
   std::string_view line;
   // From the first line, where the hand-over puts the report (see
   // kSectionOrder).
-  if (!section.source.SeekKey("YourGroups", &line)) return;
+  if (!report.SeekKey("YourGroups", &line)) return report.Position();
   section.progress.Say("Your groups ");
-  if (!section.source.SeekKey("G#TDWS", &line)) FatalStop(108);
+  if (!report.SeekKey(kOwnGroupTable.key, &line)) StopWithoutColumns(kOwnGroupTable);
   section.target.WriteLine("\t\tYour Groups");
   section.target.WriteLine("");
   section.target.WriteLine("G  #  T \t    D  W  S  C\tT\tQ  D\t\t    F\t\t\t    R\t   P\t  M  L");
@@ -94,13 +96,14 @@ void ConvertYourGroups(const SectionContext& section) {
   const int planets = section.catalogue.PlanetCount();
   std::uniform_int_distribution<int> draw(1, planets > 0 ? planets : 1);
   // One draw for every row, in spite of most groups being in orbit.
-  std::vector<int> origins(section.source.RowsAhead());
+  std::vector<int> origins(report.RowsAhead());
   for (int& origin : origins) origin = draw(engine);
 
-  if (section.galaxy_view != nullptr) TellGroupsInSpace(section, *section.galaxy_view);
-  ConvertRows(section, YourGroupRows(section.catalogue.Completer(), std::move(origins)), '.');
+  if (section.galaxy_view != nullptr) TellGroupsInSpace(section, report, *section.galaxy_view);
+  ConvertRows(section, report, YourGroupRows(section.catalogue.Completer(), std::move(origins)), '.');
   section.target.WriteLine("");
   section.progress.SayLine();
+  return report.Position();
 }
 
 }  // namespace turnconv

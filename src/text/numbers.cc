@@ -160,32 +160,6 @@ Real6 TextToReal(std::string_view text) noexcept {
   return Real6::FromExtended(value);
 }
 
-bool IsPositiveReal(std::string_view text) {
-  // Digits and at most one point, and short enough that no such value
-  // leaves the Real6 range (1e-37 to 1e38 is well inside it): positive
-  // exactly when some digit is not 0.
-  if (!text.empty() && text.size() <= 37) {
-    bool point = false;
-    bool digit = false;
-    bool nonzero = false;
-    bool plain = true;
-    for (const char c : text) {
-      if (IsDigit(c)) {
-        digit = true;
-        nonzero = nonzero || c != '0';
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        plain = false;
-        break;
-      }
-    }
-    if (plain && digit) return nonzero;
-  }
-  const Real6 value = TextToReal(text);
-  return value.IsPositive();
-}
-
 Real6 RealRoot(Real6 a, Real6 n) {
   Real6 quick;
   if (FastRealRoot(a, n, &quick)) return quick;

@@ -31,11 +31,6 @@ std::string IntToTextPadded(std::int32_t value, int width, char pad);
 /// that its table rows call it straight.
 Real6 TextToReal(std::string_view text) noexcept;
 
-/// TextToReal(text) > 0, without the arithmetic for plain decimals
-/// (digits with an optional point): a ship type asks only whether a part
-/// is there.
-bool IsPositiveReal(std::string_view text);
-
 /// a to the power 1/n, as exp(ln(a) * (1/n)). 0 when a is not positive.
 Real6 RealRoot(Real6 a, Real6 n);
 

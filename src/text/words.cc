@@ -182,10 +182,4 @@ std::string StripControls(std::string_view text) {
   return out;
 }
 
-bool IsBlankText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) <= 32;
-  });
-}
-
 }  // namespace turnconv

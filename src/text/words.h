@@ -57,9 +57,6 @@ std::string StripBlanks(std::string_view text);
 /// The text without its characters of code 32 or less.
 std::string StripControls(std::string_view text);
 
-/// True when the text holds no character above code 32.
-bool IsBlankText(std::string_view text);
-
 }  // namespace turnconv
 
 #endif  // TURNCONV_TEXT_WORDS_H_
