@@ -125,9 +125,10 @@ class Lab:
                    'cat > "%s/$FILENO"' % out], box)
         return [open(os.path.join(out, n), "rb").read() for n in sorted(os.listdir(out))]
 
-    def saved_by(self, program, box, into=None):
+    def saved_by(self, program, box, into=None, how="save"):
         """Every message of the mbox, saved by the program into a file
-        (appended to `into`'s bytes where given)."""
+        (appended to `into`'s bytes where given); `how` is mutt's function
+        for it, save-message or decode-save (the message as it shows it)."""
         source = self.fresh("inbox")
         with open(source, "wb") as f:
             f.write(box)
@@ -137,8 +138,8 @@ class Lab:
                 f.write(into)
         if program == "mutt":
             self.call(["mutt", "-F", self.path("muttrc"), "-R", "-f", source, "-e",
-                       'push "<tag-pattern>~A<enter><tag-prefix><save-message>%s<enter><quit>"'
-                       % target], tty=True)
+                       'push "<tag-pattern>~A<enter><tag-prefix><%s>%s<enter><quit>"'
+                       % ("save-message" if how == "save" else how, target)], tty=True)
         elif program == "s-nail":
             self.call(["s-nail", "-:/", "-N", "-R", "-f", source], b"save * %s\nquit\n" % target.encode())
         else:
@@ -181,25 +182,46 @@ def with_end(report):
     return report if report.endswith(END) else report + END
 
 
+def as_left(plain, data):
+    """The report as the saved file holds it, and whether the program
+    changed it: mutt's decode-save shows a body in its own character set,
+    and a body labelled UTF-8 that is none (mutt and bsd-mailx label a
+    report in Latin-1 so) comes out with a '?' for every byte past ASCII."""
+    wide = [l.rstrip(b"\r") for l in plain.split(b"\n") if any(b >= 128 for b in l)]
+    if not wide or wide[0] in data:
+        return plain, False
+    lossy = bytes(b if b < 128 else ord("?") for b in plain)
+    if bytes(b if b < 128 else ord("?") for b in wide[0]) in data:
+        return lossy, True
+    return plain, False
+
+
 class Results:
     def __init__(self):
-        self.rows = {}  # (program, form) -> [runs, same, refused, false planets, wrong]
+        # (program, form) -> [runs, same, refused, false planets, changed, wrong]
+        self.rows = {}
         self.notes = []
 
-    def add(self, program, form, what, outcome):
+    def add(self, program, form, what, outcome, changed=False, data=None, plain=None):
         status, console, same, false = outcome
-        row = self.rows.setdefault((program, form), [0, 0, 0, 0, 0])
+        row = self.rows.setdefault((program, form), [0, 0, 0, 0, 0, 0])
         row[0] += 1
         row[1] += same
         refused = status != 0
         row[2] += refused
         row[3] += false
+        row[4] += changed
         wrong = (status == 0 and not same) or false > 0
-        row[4] += wrong
+        row[5] += wrong
+        if changed:
+            self.notes.append("%s, %s, %s: the program changed the report (its Latin-1 letters "
+                              "are '?'), held against the report so changed" % (program, form, what))
         if not same:
             # The last line says what the file is; the first may be the
             # search for the header line.
             last = console.strip().splitlines()[-1] if console.strip() else "(no output)"
+            if data is not None and len(data) < len(plain) // 2:
+                last += " (the program left the report out: the file has %d bytes)" % len(data)
             self.notes.append("%s, %s, %s: %s%s" % (program, form, what,
                                                      "WRONG " if wrong else "refused: ", last))
 
@@ -207,8 +229,8 @@ class Results:
         order = ["mutt", "mpack", "s-nail", "bsd-mailx", "procmail", "formail", "Python mailbox"]
         self.rows = dict(sorted(self.rows.items(), key=lambda r: order.index(r[0][0])))
         header = ("program", "form", "runs", "converted to the intact bytes", "refused",
-                  "false planets")
-        lines = [header] + [k + tuple(v[:4]) for k, v in self.rows.items()]
+                  "false planets", "report changed by the program")
+        lines = [header] + [k + tuple(v[:5]) for k, v in self.rows.items()]
         widths = [max(len(str(l[i])) for l in lines) for i in range(len(header))]
         for l in lines:
             print("  " + "  ".join(str(c).ljust(w) for c, w in zip(l, widths)))
@@ -216,7 +238,7 @@ class Results:
             print("  " + n)
 
     def failed(self):
-        return [" ".join(k) for k, v in self.rows.items() if v[4]]
+        return [" ".join(k) for k, v in self.rows.items() if v[5]]
 
 
 class Game:
@@ -289,11 +311,14 @@ def check_game(lab, game, report, results):
         pybox, pymaildir = python_boxes(messages)
         results.add("Python mailbox", "mbox", what, game.outcome(plain, pybox))
         results.add("Python mailbox", "Maildir file", what, game.outcome(plain, pymaildir[0]))
-        if program in ("mutt", "s-nail", "bsd-mailx"):
-            results.add(program, kind + ", saved message", game.name,
-                        game.outcome(plain, lab.saved_by(program, box)))
-            results.add(program, kind + ", saved into a mailbox", game.name,
-                        game.outcome(plain, lab.saved_by(program, box, chat)))
+        # Whichever program sent it, the player saves it with their own.
+        for saver, how in (("mutt", "save-message"), ("mutt", "decode-save"),
+                           ("s-nail", "save"), ("bsd-mailx", "save")):
+            for where, into in (("to a new file", None), ("into a mailbox", chat)):
+                data = lab.saved_by(saver, box, into, how)
+                left, changed = as_left(plain, data)
+                results.add(saver, "%s %s" % (how, where), what, game.outcome(left, data), changed,
+                            data, plain)
     return sends
 
 
