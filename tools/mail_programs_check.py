@@ -398,11 +398,13 @@ def main():
     started = time.time()
     ex = lambda n: open(os.path.join(HERE, "examples", n), "rb").read()
     turn1, turn2 = ex("turn1.rep"), ex("turn2.rep")
-    # Turn 1 with a broadcast in Latin-1 and a line that mbox writers quote.
+    # Turn 1 with a line that mbox writers quote, and with a broadcast in
+    # Latin-1 besides.
+    quoted = b"From the border we see their fleets.\r\n"
+    from_line = turn1.replace(b"GLOBAL Messages\r\n\r\n", b"GLOBAL Messages\r\n\r\n" + quoted, 1)
     marked = turn1.replace(b"GLOBAL Messages\r\n\r\n",
-                           b"GLOBAL Messages\r\n\r\nVelthari: Gr\xfc\xdfe, Z\xe9ro.\r\n"
-                           b"From the border we see their fleets.\r\n", 1)
-    assert marked != turn1
+                           b"GLOBAL Messages\r\n\r\nVelthari: Gr\xfc\xdfe, Z\xe9ro.\r\n" + quoted, 1)
+    assert from_line != turn1 and marked != turn1
     generated = generate(40, 3, 60, 5)
     lab = Lab(args.keep)
     results = Results()
@@ -410,6 +412,7 @@ def main():
     try:
         for name, before, report, galaxy in (
                 ("example turn 2", turn1, turn2, b"160\n"),
+                ("example turn 1, a From line", None, from_line, b"160\n"),
                 ("example turn 1, Latin-1, a From line", None, marked, b"160\n"),
                 ("generated 40 planets", generated, generated, b"400\n")):
             game = Game(binary, name, before, galaxy)
