@@ -37,6 +37,7 @@ from mail_check import Folder, generate, map_records, run, snapshot  # noqa: E40
 
 ADDRESS = "player@nebrix.example"
 END = b"\x1a"  # the end-of-report character many reports end with
+WORKERS = 4  # the machine is shared
 
 
 class Lab:
@@ -81,10 +82,8 @@ class Lab:
     def call(self, argv, stdin=b"", tty=False):
         if tty:  # mutt's index wants a terminal
             argv = ["script", "-qec", " ".join(shlex.quote(a) for a in argv), "/dev/null"]
-        t = time.time()
         p = subprocess.run(argv, input=stdin, env=self.env, cwd=self.dir, timeout=60,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if os.environ.get("PROFILE"): print("%.2f %s" % (time.time() - t, argv[:3]), file=sys.stderr)
         if p.returncode != 0:
             raise SystemExit("%s failed (%d): %s" % (argv[0], p.returncode,
                                                      p.stdout.decode("latin-1")[-500:]))
@@ -100,9 +99,9 @@ class Lab:
 
     def deliver_all(self, batches):
         """deliver() for each list of messages. procmail waits a second
-        after its first write into an empty mbox (so that the mailbox reads
-        as holding new mail), so the mailboxes are filled side by side."""
-        with concurrent.futures.ThreadPoolExecutor(max_workers=16) as pool:
+        after its first write into an empty mbox, so the mailboxes are
+        filled side by side."""
+        with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
             return list(pool.map(self.deliver, batches))
 
     def deliver(self, messages):
@@ -251,14 +250,18 @@ class Game:
         self.before = map_records(snapshot(self.folder.dir))
         self.intact = {}
 
-    def outcome(self, plain, data):
-        """(status, console, same as the plain report, false planets)."""
+    def reference(self, plain):
+        """The folder's files after the plain report converted."""
         if plain not in self.intact:
             status, console, files = self.folder.convert("turn.rep", plain, stdin=self.galaxy)
             if status != 0:
                 raise SystemExit("the plain report of %s did not convert: %s" % (self.name, console))
             self.intact[plain] = files
-        intact = self.intact[plain]
+        return self.intact[plain]
+
+    def outcome(self, plain, data):
+        """(status, console, same as the plain report, false planets)."""
+        intact = self.reference(plain)
         status, console, files = self.folder.convert("turn.eml", data, stdin=self.galaxy)
         # A false planet: a record in neither the map before nor the map
         # the plain report gives.
@@ -300,25 +303,38 @@ def check_game(lab, game, report, results):
     results.add("mpack", "-o file", game.name, game.outcome(report, open(mpacked, "rb").read()))
 
     chat = chat_mbox()
-    delivered = lab.deliver_all([messages for _, _, _, messages in sends])
-    for (program, kind, plain, messages), (box, maildir) in zip(sends, delivered):
+    for plain in {plain for _, _, plain, _ in sends}:
+        game.reference(plain)
+
+    def follow(send):
+        """Everything one sent message goes through, as Results.add's
+        arguments."""
+        program, kind, plain, messages = send
         what = "%s (%s %s)" % (game.name, program, kind)
-        results.add(program, kind + ", as sent", game.name, game.outcome(plain, messages[0]))
-        results.add("procmail", "mbox delivered", what, game.outcome(plain, box))
-        results.add("procmail", "Maildir file", what, game.outcome(plain, maildir[0]))
+        rows = [(program, kind + ", as sent", game.name, game.outcome(plain, messages[0]))]
+        box, maildir = lab.deliver(messages)
+        rows.append(("procmail", "mbox delivered", what, game.outcome(plain, box)))
+        rows.append(("procmail", "Maildir file", what, game.outcome(plain, maildir[0])))
         for piece in lab.formail_split(box):
-            results.add("formail", "-b -s split", what, game.outcome(plain, piece))
+            rows.append(("formail", "-b -s split", what, game.outcome(plain, piece)))
         pybox, pymaildir = python_boxes(messages)
-        results.add("Python mailbox", "mbox", what, game.outcome(plain, pybox))
-        results.add("Python mailbox", "Maildir file", what, game.outcome(plain, pymaildir[0]))
+        rows.append(("Python mailbox", "mbox", what, game.outcome(plain, pybox)))
+        rows.append(("Python mailbox", "Maildir file", what, game.outcome(plain, pymaildir[0])))
         # Whichever program sent it, the player saves it with their own.
         for saver, how in (("mutt", "save-message"), ("mutt", "decode-save"),
                            ("s-nail", "save"), ("bsd-mailx", "save")):
             for where, into in (("to a new file", None), ("into a mailbox", chat)):
                 data = lab.saved_by(saver, box, into, how)
                 left, changed = as_left(plain, data)
-                results.add(saver, "%s %s" % (how, where), what, game.outcome(left, data), changed,
-                            data, plain)
+                rows.append((saver, "%s %s" % (how, where), what, game.outcome(left, data),
+                             changed, data, plain))
+        return rows
+
+    # Side by side: procmail waits a second over every new mbox.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as pool:
+        for rows in pool.map(follow, sends):
+            for row in rows:
+                results.add(*row)
     return sends
 
 
@@ -405,7 +421,7 @@ def main():
     marked = turn1.replace(b"GLOBAL Messages\r\n\r\n",
                            b"GLOBAL Messages\r\n\r\nVelthari: Gr\xfc\xdfe, Z\xe9ro.\r\n" + quoted, 1)
     assert from_line != turn1 and marked != turn1
-    generated = generate(40, 3, 60, 5)
+    small, large = generate(40, 3, 60, 5), generate(125, 8, 2500, 1)
     lab = Lab(args.keep)
     results = Results()
     games = []
@@ -414,7 +430,8 @@ def main():
                 ("example turn 2", turn1, turn2, b"160\n"),
                 ("example turn 1, a From line", None, from_line, b"160\n"),
                 ("example turn 1, Latin-1, a From line", None, marked, b"160\n"),
-                ("generated 40 planets", generated, generated, b"400\n")):
+                ("generated 40 planets", small, small, b"400\n"),
+                ("generated 125 planets", large, large, b"400\n")):
             game = Game(binary, name, before, galaxy)
             games.append(game)
             check_game(lab, game, report, results)
