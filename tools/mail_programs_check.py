@@ -22,6 +22,7 @@ import argparse
 import concurrent.futures
 import mailbox
 import os
+import pwd
 import shlex
 import shutil
 import subprocess
@@ -63,6 +64,17 @@ class Lab:
         self.write("mailrc", "set sendmail=%s\n" % self.sendmail)
         self.env = dict(os.environ, HOME=self.dir, MAILRC=self.path("mailrc"), TERM="vt100",
                         MAIL=self.path("nomail"))
+        # procmail makes the user's system mailbox where there is none,
+        # whatever its recipes deliver to; an empty one it made goes again.
+        self.system_box = os.path.join("/var/mail", pwd.getpwuid(os.getuid()).pw_name)
+        self.had_system_box = os.path.exists(self.system_box)
+
+    def close(self, keep):
+        if not keep:
+            shutil.rmtree(self.dir)
+        if (not self.had_system_box and os.path.isfile(self.system_box)
+                and os.path.getsize(self.system_box) == 0):
+            os.remove(self.system_box)
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -284,7 +296,6 @@ def check_game(lab, game, report, results):
     sends = []  # (program, kind, plain report, messages sent)
     subject = ["-s", "Nebrix turn report"]
     for plain, kind in ((without_end(report), "body"), (with_end(report), "body with byte 26")):
-        name = lab.write("turn.rep", plain)
         sends.append(("mutt", kind, plain,
                       lab.sent(["mutt", "-F", lab.path("muttrc")] + subject + [ADDRESS], plain)))
         sends.append(("mutt", "flowed " + kind, plain,
@@ -440,8 +451,7 @@ def main():
     finally:
         for g in games:
             g.folder.close()
-        if not args.keep:
-            shutil.rmtree(lab.dir)
+        lab.close(args.keep)
     results.print()
     print("mpack split the example turn 2 into %d message/partial pieces" % pieces)
     print("mail programs check: %.1f s" % (time.time() - started))
