@@ -34,6 +34,7 @@ from email.message import EmailMessage
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(HERE, "tools"))
+sys.dont_write_bytecode = True  # nothing left in tools/
 from mail_check import Folder, generate, map_records, run, snapshot  # noqa: E402
 
 ADDRESS = "player@nebrix.example"
