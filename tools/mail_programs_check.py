@@ -5,13 +5,20 @@ report gives.
 
 The programs hand their messages to a stand-in for the mail server (a
 script that keeps each message in a file); procmail delivers them into an
-mbox and a Maildir, formail splits the mbox, and each program saves them
-again as a player would. Every saved file is converted in a copy of a
+mbox and a Maildir, formail splits the mbox, Python's mailbox module
+writes both, and every message, whichever program sent it, is saved again
+with mutt (save-message, and decode-save, which saves it as mutt shows
+it), s-nail and bsd-mailx, to a new file and into a mailbox that holds
+other mail. mpack's attachment is converted, and each of its
+message/partial pieces. Every saved file is converted in a copy of a
 folder that converted the turn before, and must give the map of the plain
 report's run byte for byte and its target report with the random numbers
 of groups in space masked. A mailbox of two turns is converted with --all
 in an empty folder, against --all over the plain reports. A refusal is a
 result, not a failure; a wrong conversion or a false planet in the map is.
+Where a program changed the report itself (mutt's decode-save turns the
+Latin-1 letters of a body wrongly labelled UTF-8 into '?'), the report so
+changed is the reference, and the table counts it.
 
     tools/mail_programs_check.py [--binary build/release/turnconv] [--keep DIR]
 
