@@ -180,5 +180,26 @@ TEST(MailTest, AMailboxHoldsItsMessagesInOrder) {
   EXPECT_EQ(reading.passed_over[0].second, "Re: our border");
 }
 
+// A mail program that saves a message decoded can leave a body line that
+// begins with "From " unquoted; a message begins only at a line with a
+// sender and a date, followed by a header block.
+TEST(MailTest, AnUnquotedFromLineInABodyStaysInIt) {
+  const std::string from_line = "From game@nebrix.example Sat Jan  2 10:00:00 2027\n";
+  const std::string head = "Subject: turn 23\nContent-Type: text/plain; charset=utf-8\n\n";
+  const std::string report_start = "Nebrix Trevalor Kestrel4 Turn 23 Report Velthari\n\n";
+  const char* body_lines[] = {
+      "From the border we see their fleets.\nPlayer Status\n",
+      "From the border:\nQuarrl: leave the lanes\n\nPlayer Status\n",  // lines like fields
+      "From Quarrl at 10:00 in turn 2027\nPlayer Status\n",  // a time and a year, no fields
+  };
+  for (const char* lines : body_lines) {
+    const std::string mailbox = from_line + head + report_start + lines;
+    const MailReading reading = ReadMail(mailbox, HoldsNebrix);
+    ASSERT_EQ(reading.reports.size(), 1u) << lines;
+    EXPECT_EQ(reading.reports[0].bytes, report_start + lines) << lines;
+    EXPECT_TRUE(reading.passed_over.empty()) << lines;
+  }
+}
+
 }  // namespace
 }  // namespace turnconv

@@ -1,5 +1,6 @@
 #include "text/mail.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -396,8 +397,40 @@ class Walker {
   std::string subject_;
 };
 
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A line that begins a mailbox's message: "From ", a sender and a date
+// with its time and its year ("From game@nebrix.example Sat Jan  2
+// 10:00:00 2027"), and a header block after it. A body line that a mail
+// program saved without quoting it (mutt's decode-save does, for a line
+// that was encoded or space-stuffed) has no date and no header block.
+bool BeginsMessage(std::string_view line, std::string_view after) {
+  bool time = false;
+  bool year = false;
+  for (std::size_t at = 5; at < line.size();) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string_view word = line.substr(at, end - at);
+    const std::size_t colon = word.find(':');
+    if (colon != std::string_view::npos && colon >= 1 && colon <= 2 &&
+        AllDigits(word.substr(0, colon)) && word.size() >= colon + 3 &&
+        AllDigits(word.substr(colon + 1, 2)) &&
+        (word.size() == colon + 3 ||
+         (word.size() == colon + 6 && word[colon + 3] == ':' && AllDigits(word.substr(colon + 4)))))
+      time = true;
+    if (word.size() == 4 && AllDigits(word)) year = true;
+    at = end + 1;
+  }
+  std::size_t body = 0;
+  return time && year && ReadHeaderBlock(after, &body).has_value();
+}
+
 // A mailbox's messages, each without its "From " line, split as mail
-// programs split them: at every line that begins with "From ", the empty
+// programs split them: at every line that begins a message, the empty
 // line before it the mailbox's own. Body lines quoted as ">From " (and
 // ">>From " for those that were quoted already) lose one '>'.
 std::vector<std::string> SplitMailbox(std::string_view file) {
@@ -426,7 +459,8 @@ std::vector<std::string> SplitMailbox(std::string_view file) {
   while (at < file.size()) {
     const std::size_t line_start = at;
     const Line line = NextLine(file, &at);
-    if (line.text.starts_with("From ")) {
+    if (line.text.starts_with("From ") &&
+        (line_start == 0 || BeginsMessage(line.text, file.substr(at)))) {
       take(line_start);
       start = line_start;
       empty_line = 0;
