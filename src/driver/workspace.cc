@@ -64,14 +64,20 @@ class PlacedTarget : public TargetFile {
 
   void Write(std::string_view bytes) override {
     if (closed_ || bytes.empty()) return;
+    if (pending_.capacity() < kPieceSize + kLargePiece + 1024)
+      pending_.reserve(kPieceSize + kLargePiece + 1024);
     if (bytes.size() >= kLargePiece) {
-      // A table's rows come in large pieces: they go on without a copy,
-      // after the lines gathered before them.
+      // A table's rows come in large pieces: they go on without a copy, or
+      // in one write with the few lines gathered before them.
+      if (!pending_.empty() && pending_.size() + bytes.size() <= pending_.capacity()) {
+        pending_.append(bytes);
+        Drain();
+        return;
+      }
       Drain();
       AsTheTarget([&] { temporary_->Write(bytes); });
       return;
     }
-    if (pending_.capacity() < kPieceSize + kLargePiece) pending_.reserve(kPieceSize + kLargePiece);
     pending_.append(bytes);
     if (pending_.size() >= kPieceSize) Drain();
   }
@@ -109,10 +115,10 @@ class PlacedTarget : public TargetFile {
   }
 
  private:
-  // Lines are gathered up to a piece; a piece this large is written as it
-  // comes.
+  // Lines and small tables are gathered up to a piece; a piece this large
+  // is written as it comes.
   static constexpr std::size_t kPieceSize = 1 << 15;
-  static constexpr std::size_t kLargePiece = 1 << 12;
+  static constexpr std::size_t kLargePiece = 1 << 15;
   void Drain() {
     if (pending_.empty()) return;
     // Cleared, not handed away: its room is the next piece's.
