@@ -259,7 +259,7 @@ def map_records(files):
 def check_single(binary, game, before, report, galaxy, rows):
     folder = Folder(binary, before, galaxy)
     try:
-        _, _, intact = folder.convert("turn.rep", report)
+        _, _, intact = folder.convert("turn.rep", report, stdin=galaxy)
         for form, data in single_forms(report):
             if not python_holds(data, report):
                 raise SystemExit("Python's email package does not find the report in " + form)
@@ -326,13 +326,15 @@ def main():
     binary = os.path.abspath(args.binary)
     ex = lambda n: open(os.path.join(HERE, "examples", n), "rb").read()
     turn1, turn2 = ex("turn1.rep"), ex("turn2.rep")
-    # A broadcast line in Latin-1, for the character sets.
-    accented = turn2.replace(b"GLOBAL Messages\r\n\r\n",
+    # A broadcast line in Latin-1, for the character sets (turn 1 has the
+    # messages; it is its game's first run).
+    accented = turn1.replace(b"GLOBAL Messages\r\n\r\n",
                              b"GLOBAL Messages\r\n\r\nVelthari: Gr\xfc\xdfe, Z\xe9ro.\r\n", 1)
+    assert accented != turn1
     rows = []
     check_single(binary, "example turn 2", turn1, turn2, b"160\n", rows)
     check_last_line_end(binary, "example turn 2", turn1, turn2, b"160\n", rows)
-    check_single(binary, "example turn 2, Latin-1", turn1, accented, b"160\n", rows)
+    check_single(binary, "example turn 1, Latin-1", None, accented, b"160\n", rows)
     generated = []
     for size in FULL_SIZES if args.full else QUICK_SIZES:
         report = generate(*size)
