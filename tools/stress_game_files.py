@@ -160,12 +160,9 @@ def kills(binary, base, work, count):
             killed += 1
         else:
             finished += 1
-        after = read(folder, "Bench.map")
-        if whole_map(after, first):
-            whole += 1
-        retry = run(binary, folder, ["-q", "k.rep", "t.rep"])
-        if retry.returncode == 0 and read(folder, "Bench.map.bak") == before:
-            undo += 1
+        map_whole, undo_kept = after_interruption(binary, folder, "k.rep", first, before)
+        whole += map_whole
+        undo += undo_kept
     left = leftovers(folder)
     ok = whole == count and undo == count and not left
     print("kills: %d runs, killed %d, finished before the signal %d; map whole after %d/%d; "
@@ -173,6 +170,16 @@ def kills(binary, base, work, count):
               count, killed, finished, whole, count, undo, count, len(left),
               "held" if ok else "BROKEN"))
     return ok
+
+
+def after_interruption(binary, folder, report, first, before):
+    """After a run that was cut off: whether the map is whole, and whether a
+    retry of the same report leaves the backup holding the map as it was
+    before the cut-off run."""
+    map_whole = whole_map(read(folder, "Bench.map"), first)
+    retry = run(binary, folder, ["-q", report, "t.rep"])
+    undo_kept = retry.returncode == 0 and read(folder, "Bench.map.bak") == before
+    return int(map_whole), int(undo_kept)
 
 
 FAULTS = [
@@ -201,12 +208,9 @@ def faults(binary, base, work):
             tried += 1
             if result.returncode != 0:
                 failed += 1
-            after = read(folder, "Bench.map")
-            if whole_map(after, first):
-                whole += 1
-            retry = run(binary, folder, ["-q", "f.rep", "t.rep"])
-            if retry.returncode == 0 and read(folder, "Bench.map.bak") == before:
-                undo += 1
+            map_whole, undo_kept = after_interruption(binary, folder, "f.rep", first, before)
+            whole += map_whole
+            undo += undo_kept
     left = leftovers(folder)
     ok = whole == tried and undo == tried and not left
     print("faults: %d injected (%d calls x 5 uses), %d runs ended in failure; map whole after "
