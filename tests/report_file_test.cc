@@ -112,6 +112,22 @@ TEST(ReportFileTest, ABareMailBodyIsDecodedOnlyIntoAnIntactReport) {
   EXPECT_TRUE(forced.reports[0].report.bytes == body.bytes);
 }
 
+// A report whose blanks a web page made no-break spaces has no header line
+// until they are read as blanks: a folder's run finds it as a single run
+// converts it.
+TEST(ReportFileTest, NoBreakSpacesAreReadAsTheBlanksTheyStandFor) {
+  const std::string report = Example("turn2.rep");
+  std::string web = report;
+  for (char& c : web)
+    if (c == ' ') c = '\xA0';
+  const FileReports found = ReportsInFile("t.txt", Bytes(web), false);
+  ASSERT_EQ(found.reports.size(), 1u);
+  EXPECT_TRUE(found.reports[0].report.bytes == report);
+  EXPECT_NE(found.reports[0].reading.find("no-break spaces"), std::string::npos);
+  // As it stands with --force, as a single run converts it.
+  EXPECT_TRUE(ReportsInFile("t.txt", Bytes(web), true).reports[0].report.bytes == web);
+}
+
 TEST(ReportFileTest, MailWithoutAReportSaysSo) {
   const FileReports found = ReportsInFile(
       "note.eml",

@@ -186,6 +186,26 @@ std::string Quoted(const std::string& text) {
   return "\"" + quoted + (text.size() > 60 ? "...\"" : "\"");
 }
 
+// No-break spaces for the report's blanks (a web page turned into text)
+// read as blanks where the report with blanks is whole, as the conversion
+// reads them: a folder's run and the console's check then find its header
+// line too. Only a report with such a byte is searched for damage here.
+void ReadNoBreakSpaces(FileBytes* report, std::string* reading) {
+  const std::string_view bytes = report->bytes;
+  // 0xA0 ends a no-break space in every form, 0xAF the narrow one.
+  if (bytes.find('\xA0') == std::string_view::npos && bytes.find('\xAF') == std::string_view::npos)
+    return;
+  const SourceReport source(bytes, nullptr);
+  const std::optional<ReportDamage> damage = FindReportDamage(source);
+  if (!damage || !damage->no_break_spaces) return;
+  std::string repaired = RepairNoBreakSpaces(source);
+  if (FindReportDamage(SourceReport(repaired, nullptr))) return;
+  *reading += (reading->empty() ? "as the game wrote it: it was saved with " : ", and with ") +
+              std::string("no-break spaces for its blanks, as a mail program that turns a web "
+                          "page into text leaves them");
+  *report = Owned(std::move(repaired));
+}
+
 bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* found) {
   const MailReading mail = ReadMail(file.bytes, HoldsAReport);
   if (mail.form == MailReading::Form::kNoMail) return false;
@@ -215,6 +235,7 @@ bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* fou
     if (!mailbox && mail.reports.size() > 1) label = part.where;
     FileBytes report = Owned(part.bytes);
     if (!Repair(name, &report, &reading, found)) return true;
+    ReadNoBreakSpaces(&report, &reading);
     TakeReports(report, reading, label, place, found);
   }
   return true;
@@ -289,6 +310,7 @@ FileReports ReportsInFile(const std::string& name, const FileBytes& file, bool f
   std::string reading;
   if (!Repair(name, &report, &reading, &found)) return found;
   if (ReadBareEncoding(name, &report, &reading, force, &found)) return found;
+  if (!force) ReadNoBreakSpaces(&report, &reading);
   TakeReports(report, reading, "", "", &found);
   return found;
 }
