@@ -27,7 +27,7 @@ TEST(MailTest, QuotedPrintableDecodesAsMailProgramsDo) {
     const char* decoded;
   } cases[] = {
       {"a=3Db", "a=b"},
-      {"ab=\r\ncd", "abcd"},      // soft line breaks, CR LF or LF
+      {"ab=\r\ncd", "abcd"},  // soft line breaks, CR LF or LF
       {"ab=\ncd\r\n", "abcd\r\n"},
       {"=41=4a=0D=0A", "AJ\r\n"},  // either case of hex
       {"a==b", "a=b"},
@@ -61,8 +61,7 @@ TEST(MailTest, FlowedTextIsJoinedAndUnstuffed) {
       {">quoted \nnot\n", false, ">quoted \nnot\n"},  // another depth ends the paragraph
       {"last ", false, "last "},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(UndoFlowed(c.text, c.delete_space), c.joined) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(UndoFlowed(c.text, c.delete_space), c.joined) << c.text;
 }
 
 TEST(MailTest, EncodingsAreToldFromReports) {
@@ -124,7 +123,8 @@ TEST(MailTest, EveryPartOfAMessageIsLookedInto) {
                "Content-Type: text/plain; format=flowed; delsp=yes\r\n\r\n"
                "Nebrix Trevalor Kestrel4 Turn 23 Re \r\nport Velthari\r\n--inner--\r\n"
                "--outer--\r\n"),
-       "Nebrix Trevalor Kestrel4 Turn 23 Report Velthari", "its forwarded message's format=flowed body"},
+       "Nebrix Trevalor Kestrel4 Turn 23 Report Velthari",
+       "its forwarded message's format=flowed body"},
       {"UTF-8 whose characters Latin-1 has",
        Message("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n",
                "Nebrix Trevalor Kestrel4 Turn 23 Report Z\xC3\xA9ro\r\n"),

@@ -130,8 +130,8 @@ TEST(ReportFileTest, NoBreakSpacesAreReadAsTheBlanksTheyStandFor) {
 
 TEST(ReportFileTest, MailWithoutAReportSaysSo) {
   const FileReports found = ReportsInFile(
-      "note.eml",
-      Bytes("MIME-Version: 1.0\r\nSubject: hello\r\n\r\nNo report in here.\r\n"), false);
+      "note.eml", Bytes("MIME-Version: 1.0\r\nSubject: hello\r\n\r\nNo report in here.\r\n"),
+      false);
   EXPECT_TRUE(found.reports.empty());
   EXPECT_EQ(found.what, "a mail message that holds no Trevalor report");
 }

@@ -159,21 +159,20 @@ void TakeReports(const FileBytes& text, const std::string& reading, const std::s
 }
 
 // A report an editor saved in another form is read as the game wrote it.
-bool Repair(const std::string& name, FileBytes* report, std::string* reading,
-            FileReports* found) {
+bool Repair(const std::string& name, FileBytes* report, std::string* reading, FileReports* found) {
   std::string repaired;
   const ReportRepair repair = RepairReport(report->bytes, &repaired);
   switch (repair.outcome) {
     case ReportRepair::Outcome::kIntact:
       return true;
     case ReportRepair::Outcome::kRefused:
-      found->refusal = "The report " + name + " cannot be read: " + repair.what +
-                       ". Nothing was written.";
+      found->refusal =
+          "The report " + name + " cannot be read: " + repair.what + ". Nothing was written.";
       return false;
     case ReportRepair::Outcome::kRepaired:
-      *reading += (reading->empty() ? "as the game wrote it: it was saved with "
-                                    : ", saved with ") +
-                  repair.what;
+      *reading +=
+          (reading->empty() ? "as the game wrote it: it was saved with " : ", saved with ") +
+          repair.what;
       *report = Owned(std::move(repaired));
       return true;
   }
@@ -201,8 +200,9 @@ void ReadNoBreakSpaces(FileBytes* report, std::string* reading) {
   std::string repaired = RepairNoBreakSpaces(source);
   if (FindReportDamage(SourceReport(repaired, nullptr))) return;
   *reading += (reading->empty() ? "as the game wrote it: it was saved with " : ", and with ") +
-              std::string("no-break spaces for its blanks, as a mail program that turns a web "
-                          "page into text leaves them");
+              std::string(
+                  "no-break spaces for its blanks, as a mail program that turns a web "
+                  "page into text leaves them");
   *report = Owned(std::move(repaired));
 }
 
@@ -217,8 +217,8 @@ bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* fou
                        " cannot be read: " + mail.problem + ". Nothing was written.";
       return true;
     }
-    found->what = std::string(mailbox ? "a mailbox" : "a mail message") +
-                  " that holds no Trevalor report";
+    found->what =
+        std::string(mailbox ? "a mailbox" : "a mail message") + " that holds no Trevalor report";
     return true;
   }
   for (const auto& [number, subject] : mail.passed_over)
@@ -267,7 +267,8 @@ bool ReadBareEncoding(const std::string& name, FileBytes* file, std::string* rea
   // it has the body's own shape: soft line breaks, and no line longer than
   // the encoding writes, where every report has longer ones.
   const bool holds_report = HoldsAReport(file->bytes);
-  if (holds_report && !(encoding == BareEncoding::kQuotedPrintable && FoldedAsQuotedPrintable(file->bytes)) &&
+  if (holds_report &&
+      !(encoding == BareEncoding::kQuotedPrintable && FoldedAsQuotedPrintable(file->bytes)) &&
       !FindReportDamage(file->bytes))
     return false;
   const char* form = encoding == BareEncoding::kBase64 ? "base64" : "quoted-printable";
@@ -278,8 +279,8 @@ bool ReadBareEncoding(const std::string& name, FileBytes* file, std::string* rea
     std::string repaired;
     const ReportRepair repair = RepairReport(*decoded, &repaired);
     if (repair.outcome == ReportRepair::Outcome::kRepaired) *decoded = std::move(repaired);
-    const bool decoded_report = repair.outcome != ReportRepair::Outcome::kRefused &&
-                                HoldsAReport(*decoded);
+    const bool decoded_report =
+        repair.outcome != ReportRepair::Outcome::kRefused && HoldsAReport(*decoded);
     if (decoded_report && !FindReportDamage(*decoded)) {
       *reading = std::string("as ") + form +
                  " text saved without its mail headers: the report decoded from it";
@@ -319,12 +320,13 @@ std::string SeveralReportsMessage(const std::string& name, const FileReports& fo
   std::string list;
   for (std::size_t k = 0; k < found.reports.size(); ++k) {
     const ReportInFile& report = found.reports[k];
-    list += (k == 0 ? "" : k + 1 == found.reports.size() ? " and " : ", ") + report.place +
-            " (" + Quoted(report.header) + ")";
+    list += (k == 0                          ? ""
+             : k + 1 == found.reports.size() ? " and "
+                                             : ", ") +
+            report.place + " (" + Quoted(report.header) + ")";
   }
-  return "The " + found.container + " " + name + " holds " +
-         std::to_string(found.reports.size()) + " reports: " + list +
-         ". To convert each as a report of its own: turnconv --all " + name +
+  return "The " + found.container + " " + name + " holds " + std::to_string(found.reports.size()) +
+         " reports: " + list + ". To convert each as a report of its own: turnconv --all " + name +
          ". Nothing was written.";
 }
 

@@ -88,7 +88,8 @@ std::optional<Fields> ReadHeaderBlock(std::string_view message, std::size_t* bod
     for (char c : line.text.substr(0, colon))
       if (static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) >= 127)
         return std::nullopt;
-    fields.push_back({LowerText(line.text.substr(0, colon)), std::string(line.text.substr(colon + 1))});
+    fields.push_back(
+        {LowerText(line.text.substr(0, colon)), std::string(line.text.substr(colon + 1))});
   }
   *body = message.size();
   if (fields.empty()) return std::nullopt;
@@ -100,9 +101,9 @@ std::optional<Fields> ReadHeaderBlock(std::string_view message, std::size_t* bod
 // no message.
 bool HasMailField(const Fields& fields) {
   for (const Field& field : fields)
-    for (const char* name : {"mime-version", "content-type", "content-transfer-encoding",
-                             "content-disposition", "received", "return-path", "message-id",
-                             "delivered-to"})
+    for (const char* name :
+         {"mime-version", "content-type", "content-transfer-encoding", "content-disposition",
+          "received", "return-path", "message-id", "delivered-to"})
       if (field.name == name) return true;
   return false;
 }
@@ -204,8 +205,8 @@ std::vector<std::string_view> SplitMultipart(std::string_view body, const std::s
 
 // The character sets whose bytes are the report's own one-byte text.
 bool IsOneByteText(const std::string& charset) {
-  for (const char* name : {"", "us-ascii", "ascii", "iso-8859-1", "iso_8859-1", "latin1",
-                           "latin-1", "l1", "windows-1252", "cp1252", "iso-8859-15"})
+  for (const char* name : {"", "us-ascii", "ascii", "iso-8859-1", "iso_8859-1", "latin1", "latin-1",
+                           "l1", "windows-1252", "cp1252", "iso-8859-15"})
     if (charset == name) return true;
   return false;
 }
@@ -315,13 +316,20 @@ class Walker {
     const char* part_type = type == "multipart/digest" ? "message/rfc822" : "text/plain";
     for (std::string_view part : SplitMultipart(body, boundary)) {
       const std::size_t found_before = reading_->reports.size();
+      // A part without headers begins with its empty line; one whose first
+      // lines are no header block is all body.
       std::size_t part_body = 0;
       std::optional<Fields> fields;
-      if (part.starts_with("\r\n") || part.starts_with("\n"))
-        fields = Fields{}, part_body = part.starts_with("\r\n") ? 2 : 1;
-      else
+      if (part.starts_with("\r\n") || part.starts_with("\n")) {
+        fields = Fields{};
+        part_body = part.starts_with("\r\n") ? 2 : 1;
+      } else {
         fields = ReadHeaderBlock(part, &part_body);
-      if (!fields) fields = Fields{}, part_body = 0;
+      }
+      if (!fields) {
+        fields = Fields{};
+        part_body = 0;
+      }
       Entity(*fields, part.substr(part_body), depth + 1, false, within, part_type);
       // Alternatives are one text in several forms: one report.
       if (type == "multipart/alternative" && reading_->reports.size() > found_before) return;
@@ -596,11 +604,16 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
       continue;
     }
     int value = -1;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') value = c - '0' + 52;
-    else if (c == '+') value = 62;
-    else if (c == '/') value = 63;
+    if (c >= 'A' && c <= 'Z')
+      value = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      value = c - '0' + 52;
+    else if (c == '+')
+      value = 62;
+    else if (c == '/')
+      value = 63;
     if (value < 0) continue;  // line ends and anything else outside the alphabet
     pads = 0;
     bits = (bits << 6) | static_cast<std::uint32_t>(value);
