@@ -238,24 +238,22 @@ TEST(DiskWorkspaceTest, TargetsArePlacedOnlyWhereTheCheckLeftThem) {
     return false;
   };
 
-  auto late = disk.OpenTarget(target, 6);
-  auto early = disk.OpenTarget(target, 6);
-  early->Write("early");
-  early->Place();
-  late->Write("late");
-  EXPECT_TRUE(EexistOf([&] { late->Place(); }));
-  late.reset();
-  EXPECT_EQ(dir.Read("Velth023.rep"), "early");
-
-  auto second = disk.OpenTarget(target, 6);
-  auto first = disk.OpenTarget(target, 6);
-  EXPECT_EQ(first->OldStart(6), "early");
-  first->Write("first");
-  first->Place();
-  second->Write("second");
-  EXPECT_TRUE(EexistOf([&] { second->Place(); }));
-  second.reset();
-  EXPECT_EQ(dir.Read("Velth023.rep"), "first");
+  // Two targets opened on one name, the second placed first: the one
+  // placed later finds the name taken and leaves the file as it is.
+  const auto Race = [&](const std::string& found, const std::string& first,
+                        const std::string& later) {
+    auto loser = disk.OpenTarget(target, 6);
+    auto winner = disk.OpenTarget(target, 6);
+    EXPECT_EQ(winner->OldStart(6), found);
+    winner->Write(first);
+    winner->Place();
+    loser->Write(later);
+    EXPECT_TRUE(EexistOf([&] { loser->Place(); }));
+    loser.reset();
+    EXPECT_EQ(dir.Read("Velth023.rep"), first);
+  };
+  Race("", "early", "late");        // where no file had the name
+  Race("early", "first", "second");  // over the file found there
   EXPECT_EQ(Listing(dir), std::set<std::string>{"Velth023.rep"});
 }
 

@@ -143,21 +143,6 @@ void AppendHeaderJson(const turnconv::ReportHeader& header, std::string* out) {
   AppendJsonText(turnconv::DefaultTargetName(header), out);
 }
 
-/// The header of a report as JSON ({"found":false} when it has none).
-EMSCRIPTEN_KEEPALIVE const char* PageReadHeader(const char* bytes, int size) {
-  Session& s = TheSession();
-  turnconv::ReportHeader header;
-  if (!turnconv::ReadReportHeader(std::string_view(bytes, static_cast<std::size_t>(size)),
-                                  &header)) {
-    s.header = "{\"found\":false}";
-  } else {
-    s.header = "{";
-    AppendHeaderJson(header, &s.header);
-    s.header += "}";
-  }
-  return s.header.c_str();
-}
-
 /// The names of a game's files as the converter names them (game of
 /// `game_size` bytes): JSON {"map":...,"backup":...,"lock":...}.
 EMSCRIPTEN_KEEPALIVE const char* PageGameFileNames(const char* game, int game_size) {

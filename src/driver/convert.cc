@@ -106,24 +106,16 @@ std::string DamageMessage(const std::string& source_name, const ReportDamage& da
          "Nothing was written; to convert it as it is, add --force.";
 }
 
-// Only no-break spaces that stand for the report's blanks are taken back,
-// when the report with blanks for them is whole.
-void RefuseDamage(Run& run, const std::string& source_name, Output& console, bool quiet) {
+// No-break spaces that stand for the report's blanks were taken back where
+// its reports were found; where blanks for them leave the report damaged
+// still, the damage besides them is what the player is told.
+void RefuseDamage(Run& run, const std::string& source_name) {
   std::optional<ReportDamage> damage = FindReportDamage(run.source, &run.group_rows);
-  if (damage && damage->no_break_spaces) {
-    auto repaired = std::make_shared<const std::string>(RepairNoBreakSpaces(run.source));
-    SourceReport blanks(*repaired, repaired);
-    run.group_rows.Clear();  // read from the lines with no-break spaces
-    damage = FindReportDamage(blanks, &run.group_rows);
-    if (!damage) {
-      if (!quiet)
-        SayLine(console, "Reading " + source_name + " as the game wrote it: it was saved with "
-                         "no-break spaces for its blanks, as a mail program that turns a web "
-                         "page into text leaves them");
-      run.source = std::move(blanks);
-    }
-  }
-  if (damage) throw Refusal(DamageMessage(source_name, *damage));
+  if (!damage) return;
+  if (damage->no_break_spaces)
+    if (auto besides = FindReportDamage(SourceReport(RepairNoBreakSpaces(run.source), nullptr)))
+      damage = std::move(besides);
+  throw Refusal(DamageMessage(source_name, *damage));
 }
 
 // A target file is replaced only when it is empty or a converted report of
@@ -254,7 +246,8 @@ std::string WhyNoHeader(std::string_view report) {
 }
 
 void FindHeader(Run& run, std::string_view report) {
-  if (!FindHeaderLine(run.source, &run.header)) throw StopRun{StopCode::kNoHeader, WhyNoHeader(report)};
+  if (!FindHeaderLine(run.source, &run.header))
+    throw StopRun{StopCode::kNoHeader, WhyNoHeader(report)};
 }
 
 // The hand-over: each section starts where kSectionOrder puts it.
@@ -506,7 +499,7 @@ int Convert(const ReportRequest& request, Workspace& workspace, Output& console,
   // Before the header is looked for: a report quoted by a mail reply has
   // no header line the converter knows, and must be told from one that
   // is no report at all.
-  if (!request.force) RefuseDamage(run, source_name, console, quiet);
+  if (!request.force) RefuseDamage(run, source_name);
   FindHeader(run, run.source.Bytes());
 
   c->target_name = NameTheTarget(request, run, workspace);

@@ -234,15 +234,6 @@ int ConvertFolder(const std::vector<std::string>& files, bool quiet, bool force,
     for (const FoundReport& report : reports)
       if (const std::optional<FileId> id = workspace.Identity(report.name)) sources.push_back(*id);
 
-  // Not one line into a game's own files, whatever comes next.
-  for (const auto& [game, reports] : games) {
-    try {
-      GameFiles game_files(workspace, game, MapFileNameOf(game));
-      if (ConsoleIsAGameFile(game_files, console, options)) return 1;
-    } catch (const IoError&) {
-      // Links that loop: the game's own conversion says so.
-    }
-  }
   if (!OneReportEachTurn(&games, quiet, console)) {
     console.Flush();
     return 1;

@@ -32,24 +32,38 @@ std::string_view LineAt(std::string_view bytes, std::size_t start) {
   return line.substr(0, kLongestLine);
 }
 
-// Every header line, found by its first word: a report holds "Nebrix" on
-// few lines, and only those are cut into words.
-std::vector<HeaderAt> HeaderLines(std::string_view bytes) {
-  std::vector<HeaderAt> found;
+// The first header line at or after `*search`, found by its first word: a
+// report holds "Nebrix" on few lines, and only those are cut into words.
+// Where its line begins, and its words in `words`; `*search` moves past it.
+// None where no line is one.
+std::optional<std::size_t> NextHeaderLine(std::string_view bytes, std::size_t* search,
+                                          WordList* words) {
   constexpr std::string_view kFirstWord = "Nebrix";
-  for (std::size_t at = bytes.find(kFirstWord); at != std::string_view::npos;
+  for (std::size_t at = bytes.find(kFirstWord, *search); at != std::string_view::npos;
        at = bytes.find(kFirstWord, at + kFirstWord.size())) {
     std::size_t start = at;
     while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t')) --start;
     if (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r' &&
         bytes[start - 1] != kEndOfReport)
       continue;
-    const std::string_view line = LineAt(bytes, start);
-    const WordList words = SplitWords(line);
-    if (!IsHeaderLine(words)) continue;
+    *words = SplitWords(LineAt(bytes, start));
+    if (!IsHeaderLine(*words)) continue;
+    *search = at + kFirstWord.size();
+    return start;
+  }
+  *search = bytes.size();
+  return std::nullopt;
+}
+
+// Every header line of the file.
+std::vector<HeaderAt> HeaderLines(std::string_view bytes) {
+  std::vector<HeaderAt> found;
+  WordList words;
+  std::size_t search = 0;
+  while (const std::optional<std::size_t> start = NextHeaderLine(bytes, &search, &words)) {
     HeaderAt header;
-    header.start = start;
-    header.line = std::string(line);
+    header.start = *start;
+    header.line = std::string(LineAt(bytes, *start));
     header.key = std::string(words[kHeaderGame]) + ' ' + std::string(words[kHeaderTurn]) + ' ' +
                  std::string(words[kHeaderRace]);
     found.push_back(std::move(header));
@@ -58,17 +72,9 @@ std::vector<HeaderAt> HeaderLines(std::string_view bytes) {
 }
 
 bool HoldsAReport(std::string_view bytes) {
-  constexpr std::string_view kFirstWord = "Nebrix";
-  for (std::size_t at = bytes.find(kFirstWord); at != std::string_view::npos;
-       at = bytes.find(kFirstWord, at + 1)) {
-    std::size_t start = at;
-    while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t')) --start;
-    if ((start == 0 || bytes[start - 1] == '\n' || bytes[start - 1] == '\r' ||
-         bytes[start - 1] == kEndOfReport) &&
-        IsHeaderLine(SplitWords(LineAt(bytes, start))))
-      return true;
-  }
-  return false;
+  WordList words;
+  std::size_t search = 0;
+  return NextHeaderLine(bytes, &search, &words).has_value();
 }
 
 // True when the line before the one at `start` holds nothing but blanks.
@@ -115,14 +121,6 @@ std::size_t LineNumberAt(std::string_view bytes, std::size_t offset) {
     if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == offset || bytes[i + 1] != '\n')))
       ++lines;
   return lines;
-}
-
-FileBytes Owned(std::string bytes) {
-  auto owned = std::make_shared<std::string>(std::move(bytes));
-  FileBytes file;
-  file.bytes = *owned;
-  file.owner = std::move(owned);
-  return file;
 }
 
 FileBytes Within(const FileBytes& file, std::string_view part) {
@@ -173,7 +171,7 @@ bool Repair(const std::string& name, FileBytes* report, std::string* reading, Fi
       *reading +=
           (reading->empty() ? "as the game wrote it: it was saved with " : ", saved with ") +
           repair.what;
-      *report = Owned(std::move(repaired));
+      *report = FileBytes::Owning(std::move(repaired));
       return true;
   }
   return true;
@@ -203,7 +201,7 @@ void ReadNoBreakSpaces(FileBytes* report, std::string* reading) {
               std::string(
                   "no-break spaces for its blanks, as a mail program that turns a web "
                   "page into text leaves them");
-  *report = Owned(std::move(repaired));
+  *report = FileBytes::Owning(std::move(repaired));
 }
 
 bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* found) {
@@ -233,7 +231,7 @@ bool ReadAsMail(const std::string& name, const FileBytes& file, FileReports* fou
                           "the report in " + (label.empty() ? "" : label + ", ") + part.where;
     const std::string place = (label.empty() ? "" : label + ", ") + part.where;
     if (!mailbox && mail.reports.size() > 1) label = part.where;
-    FileBytes report = Owned(part.bytes);
+    FileBytes report = FileBytes::Owning(part.bytes);
     if (!Repair(name, &report, &reading, found)) return true;
     ReadNoBreakSpaces(&report, &reading);
     TakeReports(report, reading, label, place, found);
@@ -284,7 +282,7 @@ bool ReadBareEncoding(const std::string& name, FileBytes* file, std::string* rea
     if (decoded_report && !FindReportDamage(*decoded)) {
       *reading = std::string("as ") + form +
                  " text saved without its mail headers: the report decoded from it";
-      *file = Owned(std::move(*decoded));
+      *file = FileBytes::Owning(std::move(*decoded));
       return false;
     }
     // Neither it nor what it stands for is a report: the search for the

@@ -61,15 +61,9 @@ std::vector<std::string> GamesOfReports(const std::string& name, Workspace& work
     return {};  // the conversion says why
   }
   if (!file) return {};
+  // Read as the conversion reads it: out of the mail, repaired, split,
+  // each report's header line found by its first word.
   ReportHeader header;
-  // The header line stands near the top: its first lines are looked at
-  // first, so that a report of megabytes is not cut into lines twice.
-  const std::string_view bytes = file->bytes;
-  constexpr std::size_t kTop = 1 << 16;
-  const std::size_t top = bytes.size() > kTop ? bytes.rfind('\n', kTop) : std::string_view::npos;
-  if (top != std::string_view::npos && ReadReportHeader(bytes.substr(0, top + 1), &header))
-    return {header.game_name};
-  // Read as the conversion reads it: out of the mail, repaired, split.
   std::vector<std::string> games;
   for (const ReportInFile& report : ReportsInFile(name, *file, false).reports)
     if (ReadReportHeader(report.report.bytes, &header)) games.push_back(header.game_name);

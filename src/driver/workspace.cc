@@ -12,11 +12,7 @@ namespace turnconv {
 std::optional<FileBytes> Workspace::MapFile(const std::string& name) {
   std::optional<std::string> contents = ReadFile(name);
   if (!contents) return std::nullopt;
-  auto owned = std::make_shared<std::string>(std::move(*contents));
-  FileBytes file;
-  file.bytes = *owned;
-  file.owner = std::move(owned);
-  return file;
+  return FileBytes::Owning(std::move(*contents));
 }
 
 void Workspace::ReplaceFile(const std::string& name, std::string_view contents,

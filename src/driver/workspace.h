@@ -31,6 +31,12 @@ struct FileId {
 struct FileBytes {
   std::string_view bytes;
   std::shared_ptr<const void> owner;
+
+  /// Bytes that keep themselves.
+  static FileBytes Owning(std::string contents) {
+    auto owned = std::make_shared<const std::string>(std::move(contents));
+    return FileBytes{*owned, owned};
+  }
 };
 
 /// A lock on a file, held until it is destroyed.

@@ -234,8 +234,8 @@ std::string Utf8ToLatin1(const std::string& text, std::string* problem) {
       ++i;
       continue;
     }
-    const int length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || (lead >= 0xF5)) return text;
+    const int length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0) return text;
     if (i + static_cast<std::size_t>(length) > text.size()) return text;
     std::uint32_t code = lead & (0x7Fu >> length);
     for (int k = 1; k < length; ++k) {
